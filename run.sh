@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the demo from build/data/ with the given arguments.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build
+cd build/data
+exec ./silver_lagoon "$@"

@@ -1,0 +1,9 @@
+#pragma once
+// The demo's text flags. They hold only these values: "no"/"ok" for progress and requests,
+// "yes"/"no" for whether the sound is off.
+namespace display {
+
+enum class Flag { no, ok };
+enum class YesNo { no, yes };
+
+}  // namespace display

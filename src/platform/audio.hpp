@@ -1,0 +1,36 @@
+#pragma once
+// The boundary between the music kit and whatever plays its mix: an audio device in the window
+// host, the virtual clock in the headless one.
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace platform {
+
+struct AudioFormat {
+  int rate_hz = 44'100;
+  int channels = 2;  // 1 or 2, interleaved
+};
+
+// Produces the mix. Called from the audio thread (window host) or the demo's thread at each
+// retrace (headless host); it must never wait on the demo.
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  virtual void Render(std::span<std::int16_t> interleaved) = 0;
+};
+
+// An open output. Destroying it stops the calls into the source before it returns.
+class AudioStream {
+ public:
+  virtual ~AudioStream() = default;
+};
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  // nullptr when no audio device can be opened.
+  virtual std::unique_ptr<AudioStream> OpenAudio(const AudioFormat& format, AudioSource& source) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+#include "platform/hosts/headless_host.hpp"

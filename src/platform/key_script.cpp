@@ -1,0 +1,88 @@
+#include "platform/key_script.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "platform/clock.hpp"
+
+namespace platform {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+
+constexpr std::array kNamedKeys = {
+    NamedKey{"Esc", kEscKey},          NamedKey{"Enter", kEnterKey},
+    NamedKey{"Space", {' ', 0x39}},    NamedKey{"Tab", kTabKey},
+    NamedKey{"Backspace", kBackspaceKey},
+    NamedKey{"Up", Extended(scan::kUp)},       NamedKey{"Down", Extended(scan::kDown)},
+    NamedKey{"Left", Extended(scan::kLeft)},   NamedKey{"Right", Extended(scan::kRight)},
+    NamedKey{"Home", Extended(scan::kHome)},   NamedKey{"End", Extended(scan::kEnd)},
+    NamedKey{"PgUp", Extended(scan::kPgUp)},   NamedKey{"PgDn", Extended(scan::kPgDn)},
+    NamedKey{"Ins", Extended(scan::kIns)},     NamedKey{"Del", Extended(scan::kDel)},
+    NamedKey{"F11", Extended(scan::kF11)},     NamedKey{"F12", Extended(scan::kF12)},
+};
+
+}  // namespace
+
+std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
+  if (name.size() == 1) {
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c < 0x20 || c > 0x7E) return std::nullopt;
+    return Key{c, 0};
+  }
+  for (const NamedKey& named : kNamedKeys)
+    if (named.name == name) return named.key;
+  if (name.size() >= 2 && name[0] == 'F') {
+    int n = 0;
+    const auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+    if (error == std::errc{} && end == name.data() + name.size() && n >= 1 && n <= 10)
+      return Extended(static_cast<std::uint8_t>(scan::kF1 + n - 1));
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyScript> KeyScript::Parse(std::string_view text, std::string* error) {
+  std::vector<ScriptedKey> keys;
+  double at_s = 0.0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n') {
+      ++pos;
+      continue;
+    }
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n') ++end;
+    const std::string_view item = text.substr(pos, end - pos);
+    pos = end;
+    if (item.size() > 1 && item[0] == '+') {
+      double wait_s = 0.0;
+      const auto [last, code] = std::from_chars(item.data() + 1, item.data() + item.size(), wait_s);
+      if (code != std::errc{} || last != item.data() + item.size() || !std::isfinite(wait_s) ||
+          wait_s < 0.0 || wait_s > 1e7) {
+        if (error) *error = "bad wait \"" + std::string(item) + "\" in --keys";
+        return std::nullopt;
+      }
+      at_s += wait_s;
+      continue;
+    }
+    const std::optional<Key> key = KeyNamed(item);
+    if (!key) {
+      if (error) *error = "unknown key \"" + std::string(item) + "\" in --keys";
+      return std::nullopt;
+    }
+    keys.push_back({static_cast<std::int64_t>(std::llround(at_s * kNsPerSecond)), *key});
+  }
+  return KeyScript(std::move(keys));
+}
+
+void KeyScript::Deliver(std::int64_t now_ns, Keyboard& keyboard) {
+  while (next_ < keys_.size() && keys_[next_].at_ns <= now_ns) keyboard.Press(keys_[next_++].key);
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// Scripted typing for --keys: "+S" waits S virtual seconds after the previous item; every other
+// item is one key typed at that moment ("q", "Esc", "Enter", "F5", ...).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.hpp"
+
+namespace platform {
+
+struct ScriptedKey {
+  std::int64_t at_ns = 0;
+  Key key;
+};
+
+class KeyScript {
+ public:
+  KeyScript() = default;
+  explicit KeyScript(std::vector<ScriptedKey> keys) : keys_(std::move(keys)) {}
+
+  // The script, or a one-line description of what is wrong with it.
+  static std::optional<KeyScript> Parse(std::string_view text, std::string* error);
+  static std::optional<Key> KeyNamed(std::string_view name);
+
+  // Types every key that is due at `now_ns`.
+  void Deliver(std::int64_t now_ns, Keyboard& keyboard);
+  bool finished() const { return next_ == keys_.size(); }
+
+ private:
+  std::vector<ScriptedKey> keys_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/pc.hpp"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr std::int64_t RetraceTime(std::int64_t index) { return index * kNsPerSecond / kRetraceHz; }
+}  // namespace
+
+Pc::Pc(Host& host, KeyScript script, double start_time_of_day_s)
+    : host_(host), script_(std::move(script)), next_retrace_ns_(RetraceTime(retrace_index_)) {
+  clock_.SetStartTimeOfDay(start_time_of_day_s);
+  script_.Deliver(0, keyboard_);
+}
+
+void Pc::Advance(std::int64_t ns) {
+  const std::int64_t target = clock_.now_ns() + ns;
+  while (next_retrace_ns_ <= target) {
+    clock_.AdvanceTo(next_retrace_ns_);
+    script_.Deliver(next_retrace_ns_, keyboard_);
+    host_.Retrace(*this);
+    next_retrace_ns_ = RetraceTime(++retrace_index_);
+  }
+  clock_.AdvanceTo(target);
+  script_.Deliver(target, keyboard_);
+}
+
+void Pc::WaitTicks(std::int64_t ticks) {
+  const std::int64_t until = VirtualClock::AfterTicks(clock_.now_ns(), ticks);
+  const std::uint64_t presses = keyboard_.presses();
+  while (clock_.now_ns() < until && keyboard_.presses() == presses) {
+    const std::int64_t step = std::min(until, next_retrace_ns_) - clock_.now_ns();
+    Advance(step);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+// The emulated PC the demo runs on: adapter, keyboard, clock, random generator and memory pool,
+// wired to a host. Nothing here knows the demo.
+#include <cstdint>
+
+#include "platform/clock.hpp"
+#include "platform/host.hpp"
+#include "platform/key_script.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/memory_pool.hpp"
+#include "platform/random.hpp"
+#include "platform/vga/vga.hpp"
+
+namespace platform {
+
+class Pc {
+ public:
+  explicit Pc(Host& host, KeyScript script = {}, double start_time_of_day_s = 0.0);
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  vga::Vga& vga() { return vga_; }
+  const vga::Vga& vga() const { return vga_; }
+  Keyboard& keyboard() { return keyboard_; }
+  const Keyboard& keyboard() const { return keyboard_; }
+  const VirtualClock& clock() const { return clock_; }
+  Random& random() { return random_; }
+  const MemoryPool& memory_pool() const { return memory_pool_; }
+  Host& host() { return host_; }
+
+  void SetMachine(MachineClass machine) { clock_.SetMachine(machine); }
+  std::int64_t TimeOfDayTicks() const { return clock_.TimeOfDayTicks(); }
+
+  // An empty counted loop of `iterations` passes.
+  void Spin(std::int64_t iterations) { Advance(clock_.SpinCost(iterations)); }
+  // The cost of `calls` display-service calls (pixels, registers, characters, blocks, polls).
+  void ServiceCalls(std::int64_t calls = 1) { Advance(clock_.ServiceCost(calls)); }
+  // Waits `ticks` timer ticks, or until a key is pressed, whichever comes first.
+  void WaitTicks(std::int64_t ticks);
+
+  void Advance(std::int64_t ns);
+  std::int64_t retraces() const { return retrace_index_ - 1; }  // retraces so far
+
+ private:
+  Host& host_;
+  KeyScript script_;
+  vga::Vga vga_;
+  Keyboard keyboard_;
+  VirtualClock clock_;
+  Random random_;
+  MemoryPool memory_pool_;
+  std::int64_t retrace_index_ = 1;
+  std::int64_t next_retrace_ns_;
+};
+
+}  // namespace platform

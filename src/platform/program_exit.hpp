@@ -1,0 +1,14 @@
+#pragma once
+// Ending the program from deep inside it: thrown, caught in main (or a test), never exit().
+namespace platform {
+
+struct ProgramExit {
+  int status = 0;
+};
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitPlatformFailure = 1;
+inline constexpr int kExitBadCommandLine = 2;
+inline constexpr int kExitStopAfter = 3;
+
+}  // namespace platform

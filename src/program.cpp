@@ -1,0 +1,6 @@
+#include "program.hpp"
+
+// STUB
+namespace app {
+int RunProgram(const Options&) { return 0; }
+}  // namespace app

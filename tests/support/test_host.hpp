@@ -1,0 +1,60 @@
+#pragma once
+// A host for tests: no window, no sound device, no output. Probes run at chosen virtual times,
+// so a test can look at the screen, the DAC and the keyboard in the middle of a whole run.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.hpp"
+#include "platform/key_script.hpp"
+#include "platform/pc.hpp"
+#include "platform/soundkit/sound_kit.hpp"
+
+namespace testing_support {
+
+class TestHost : public platform::Host {
+ public:
+  // Runs `probe` at the first retrace at or after `at_seconds` of virtual time.
+  void At(double at_seconds, std::function<void(platform::Pc&)> probe);
+  // Runs `probe` at every retrace.
+  void EveryRetrace(std::function<void(platform::Pc&)> probe) { every_ = std::move(probe); }
+  // Ends the run (ProgramExit 3) at the first retrace at or after `at_seconds`.
+  void StopAfter(double at_seconds) { stop_after_ns_ = static_cast<std::int64_t>(at_seconds * 1e9); }
+
+  void Retrace(platform::Pc& pc) override;
+  void Finish(const platform::Pc&, int) override {}
+  std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat& format,
+                                                   platform::AudioSource& source) override;
+
+  bool audio_open() const { return audio_source_ != nullptr; }
+  platform::AudioFormat audio_format() const { return audio_format_; }
+
+ private:
+  struct Probe {
+    std::int64_t at_ns;
+    std::function<void(platform::Pc&)> run;
+  };
+  std::vector<Probe> probes_;
+  std::function<void(platform::Pc&)> every_;
+  std::int64_t stop_after_ns_ = -1;
+  platform::AudioSource* audio_source_ = nullptr;
+  platform::AudioFormat audio_format_{};
+  friend class TestAudioStream;
+};
+
+// A key script from --keys text; fails the test on a bad script.
+platform::KeyScript Keys(const std::string& script);
+
+// The whole demo on a TestHost from `data_dir` (the card files and the tune) as working folder.
+struct WholeRun {
+  explicit WholeRun(const std::string& keys, double start_time_of_day_s = 0.0);
+  int Run(const std::string& working_dir = SL_DATA_DIR);  // the exit status; 3 when stopped
+
+  TestHost host;
+  platform::Pc pc;
+  platform::soundkit::SoundKit kit;
+};
+
+}  // namespace testing_support
