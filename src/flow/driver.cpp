@@ -55,45 +55,39 @@ bool IsQuitKey(const std::string& key) {
   return key == "Q" || key == "q" || key == "\x1b";
 }
 
-void MainLoop(display::Display& screen, DemoState& state) {
-  scene::TypewriterState& typewriter = state.typewriter;
-  do {
-    scene::DropStep(screen, state.drops);
-    if (state.QuitRequested == Flag::no) Pacing(screen, state.CpuClass);
-
-    ++state.FrameCount;
-    if (state.FrameCount >= state.TypeInterval) {
-      state.FrameCount = 0;
-      scene::TypewriterStep(screen, typewriter, state.glyphs);
-    }
-    if (typewriter.LineComplete == Flag::ok) ++state.HoldCount;
-    if (state.HoldCount >= state.HoldFrames) {
-      typewriter.LineComplete = Flag::no;
-      state.HoldCount = 0;
-      typewriter.TypedLength = 1;
-      typewriter.TypingHalted = Flag::no;
-      scene::EraseTypedLine(screen, typewriter, state.glyphs);
-      ++typewriter.CurrentLine;
-      state.FrameCount = 0;
-      if (typewriter.CurrentLine > typewriter.LineCount) typewriter.CurrentLine = 1;
-    }
-
-    state.LastKey = screen.PollKey();
-    if (IsQuitKey(state.LastKey)) state.QuitRequested = Flag::ok;
-    if (state.QuitRequested == Flag::ok) display::FadeStep(screen, state.CpuClass, state.FadeDone);
-  } while (state.FadeDone != Flag::ok);
-}
-
 }  // namespace
 
-int RunDemo(platform::Pc& pc, platform::soundkit::SoundKit& kit) {
-  // The state is large (tables, glyph images); keep it off the stack.
-  const auto state_storage = std::make_unique<DemoState>();
-  DemoState& state = *state_storage;
-  display::Display screen(pc);
+void MainLoopPass(display::Display& screen, DemoState& state) {
+  scene::TypewriterState& typewriter = state.typewriter;
+  scene::DropStep(screen, state.drops);
+  if (state.QuitRequested == Flag::no) Pacing(screen, state.CpuClass);
+
+  ++state.FrameCount;
+  if (state.FrameCount >= state.TypeInterval) {
+    state.FrameCount = 0;
+    scene::TypewriterStep(screen, typewriter, state.glyphs);
+  }
+  if (typewriter.LineComplete == Flag::ok) ++state.HoldCount;
+  if (state.HoldCount >= state.HoldFrames) {
+    typewriter.LineComplete = Flag::no;
+    state.HoldCount = 0;
+    typewriter.TypedLength = 1;
+    typewriter.TypingHalted = Flag::no;
+    scene::EraseTypedLine(screen, typewriter, state.glyphs);
+    ++typewriter.CurrentLine;
+    state.FrameCount = 0;
+    if (typewriter.CurrentLine > typewriter.LineCount) typewriter.CurrentLine = 1;
+  }
+
+  state.LastKey = screen.PollKey();
+  if (IsQuitKey(state.LastKey)) state.QuitRequested = Flag::ok;
+  if (state.QuitRequested == Flag::ok) display::FadeStep(screen, state.CpuClass, state.FadeDone);
+}
+
+void StartUp(display::Display& screen, platform::soundkit::SoundKit& kit, DemoState& state) {
   scene::TypewriterState& typewriter = state.typewriter;
 
-  ReserveMemory(pc.memory_pool());                                             // 1
+  ReserveMemory(screen.pc().memory_pool());                                    // 1
   RunSetupDialogue(screen, state);                                             // 2
   if (state.SoundOff == display::YesNo::no)
     sound::StartSound(screen, kit, state.sound, state.sound_session);
@@ -132,15 +126,30 @@ int RunDemo(platform::Pc& pc, platform::soundkit::SoundKit& kit) {
   typewriter.TypingHalted = Flag::no;
   state.QuitRequested = Flag::no;
   state.FadeDone = Flag::no;
+}
 
-  MainLoop(screen, state);                                                     // 17
+void MainLoop(display::Display& screen, DemoState& state) {                    // 17
+  do {
+    MainLoopPass(screen, state);
+  } while (state.FadeDone != Flag::ok);
+}
 
+void Finale(display::Display& screen, platform::soundkit::SoundKit& kit, DemoState& state) {
   if (state.SoundOff == display::YesNo::no) sound::StopSound(kit);             // 18
   screen.ClearScreen();                                                        // 19
   credits::RunCredits(screen, state.CpuClass, state.FadeDone);                 // 20
   screen.SetTextScreen();                                                      // 21
   screen.ClearScreen();
   DrawClosingScreen(screen);                                                   // 22
+}
+
+int RunDemo(platform::Pc& pc, platform::soundkit::SoundKit& kit) {
+  // The state is large (tables, glyph images); keep it off the stack.
+  const auto state = std::make_unique<DemoState>();
+  display::Display screen(pc);
+  StartUp(screen, kit, *state);
+  MainLoop(screen, *state);
+  Finale(screen, kit, *state);
   return platform::kExitNormal;                                                // 23
 }
 
