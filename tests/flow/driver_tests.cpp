@@ -171,7 +171,8 @@ TEST(WholeDemo, ShowsLoadingMessageBehindABlackPalette) {
     const auto& dac = pc.vga().dac();
     EXPECT_EQ(dac[15], (platform::vga::Rgb6{63, 63, 63}));
     for (int reg = 1; reg < 256; ++reg) {
-      if (reg != 15) EXPECT_EQ(dac[reg], (platform::vga::Rgb6{0, 0, 0})) << reg;
+      if (reg == 15) continue;
+      EXPECT_EQ(dac[reg], (platform::vga::Rgb6{0, 0, 0})) << reg;
     }
   });
   EXPECT_EQ(run.Run(), 0);

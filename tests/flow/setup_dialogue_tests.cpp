@@ -124,8 +124,8 @@ TEST(SetupDialogue, PrintsTitleAndQuestionsUntilNoSound) {
   for (int column = 1; column <= 13; ++column) EXPECT_EQ(testing_support::Attribute(vga, 2, column), 0x09);
   for (int column = 1; column <= 22; ++column) EXPECT_EQ(testing_support::Attribute(vga, 3, column), 0x09);
   for (int row = 5; row <= 22; ++row) {
-    if (!expected[static_cast<std::size_t>(row - 1)].empty())
-      EXPECT_EQ(testing_support::Attribute(vga, row, 1), 0x07) << "row " << row;
+    if (expected[static_cast<std::size_t>(row - 1)].empty()) continue;
+    EXPECT_EQ(testing_support::Attribute(vga, row, 1), 0x07) << "row " << row;
   }
 }
 
