@@ -7,8 +7,9 @@ namespace platform {
 std::int64_t VirtualClock::TimeOfDayTicks() const {
   const double seconds = start_tod_s_ + now_seconds();
   const auto ticks = static_cast<std::int64_t>(std::floor(seconds * kTimerHz));
-  const auto ticks_per_day = static_cast<std::int64_t>(kSecondsPerDay * kTimerHz);
-  return ticks % ticks_per_day;  // the BIOS count wraps at midnight
+  // The BIOS count wraps to 0 at 0x1800B0, a moment short of a full day of ticks.
+  constexpr std::int64_t kTicksPerDay = 0x1800B0;
+  return ticks % kTicksPerDay;
 }
 
 std::int64_t VirtualClock::AfterTicks(std::int64_t from_ns, std::int64_t ticks) {

@@ -1,0 +1,114 @@
+#include "platform/pc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using platform::Pc;
+constexpr std::int64_t kSecond = 1'000'000'000;
+constexpr std::int64_t RetraceNs(std::int64_t n) { return n * kSecond / 70; }
+
+// Records when each retrace happens and can act at one.
+class FakeHost : public platform::Host {
+ public:
+  void Retrace(Pc& pc) override {
+    retrace_ns.push_back(pc.clock().now_ns());
+    if (on_retrace) on_retrace(pc, static_cast<int>(retrace_ns.size()));
+  }
+  void Finish(const Pc&, int) override {}
+  std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat&,
+                                                   platform::AudioSource&) override {
+    return nullptr;
+  }
+  std::vector<std::int64_t> retrace_ns;
+  std::function<void(Pc&, int)> on_retrace;
+};
+
+TEST(Pc, RetracesSeventyTimesAVirtualSecondHoweverTimeIsAdvanced) {
+  for (const std::int64_t step_ns : {kSecond, std::int64_t{1'000'000}, std::int64_t{20'000}, std::int64_t{7919}}) {
+    FakeHost host;
+    Pc pc(host);
+    for (std::int64_t t = 0; t < kSecond; t += step_ns) pc.Advance(std::min(step_ns, kSecond - t));
+    EXPECT_EQ(pc.clock().now_ns(), kSecond);
+    ASSERT_EQ(host.retrace_ns.size(), 70u) << "step " << step_ns;
+    EXPECT_EQ(pc.retraces(), 70);
+    for (std::size_t i = 0; i < host.retrace_ns.size(); ++i)
+      ASSERT_EQ(host.retrace_ns[i], RetraceNs(static_cast<std::int64_t>(i) + 1)) << "step " << step_ns;
+  }
+}
+
+TEST(Pc, NoRetraceBeforeItsMoment) {
+  FakeHost host;
+  Pc pc(host);
+  pc.Advance(RetraceNs(1) - 1);
+  EXPECT_TRUE(host.retrace_ns.empty());
+  pc.Advance(1);
+  EXPECT_EQ(host.retrace_ns.size(), 1u);
+}
+
+TEST(Pc, SpinsAndServiceCallsCostTheMachinesPrices) {
+  FakeHost host;
+  Pc pc(host);
+  pc.Spin(1000);  // P60 until the question is answered
+  EXPECT_EQ(pc.clock().now_ns(), 200'000);
+  pc.SetMachine(platform::MachineClass::Slow);
+  pc.ServiceCalls(3);
+  EXPECT_EQ(pc.clock().now_ns(), 200'000 + 240'000);
+  pc.SetMachine(platform::MachineClass::Fast);
+  pc.ServiceCalls();
+  pc.Spin(10);
+  EXPECT_EQ(pc.clock().now_ns(), 200'000 + 240'000 + 10'000 + 1'000);
+}
+
+TEST(Pc, TimeOfDayStartsWhereTold) {
+  FakeHost host;
+  Pc pc(host, {}, 3600.0);
+  EXPECT_EQ(pc.TimeOfDayTicks(), 65543);
+  pc.Advance(kSecond / 2);
+  EXPECT_EQ(pc.TimeOfDayTicks(), 65552);
+}
+
+TEST(PcWaitTicks, WaitsTheTicksWithoutAKey) {
+  FakeHost host;
+  Pc pc(host);
+  pc.WaitTicks(18);
+  EXPECT_EQ(pc.clock().now_ns(), platform::VirtualClock::AfterTicks(0, 18));
+  EXPECT_EQ(host.retrace_ns.size(), static_cast<std::size_t>(pc.clock().now_ns() * 70 / kSecond));
+}
+
+TEST(PcWaitTicks, AScriptedKeyEndsItAtThatRetrace) {
+  FakeHost host;
+  Pc pc(host, *platform::KeyScript::Parse("+0.5 a", nullptr));
+  pc.WaitTicks(36);
+  EXPECT_EQ(pc.clock().now_ns(), kSecond / 2);
+  EXPECT_EQ(pc.keyboard().Take(), (platform::Key{'a', 0}));
+}
+
+TEST(PcWaitTicks, AKeyFromTheHostEndsIt) {
+  FakeHost host;
+  host.on_retrace = [](Pc& pc, int n) {
+    if (n == 10) pc.keyboard().Press(platform::kEscKey);
+  };
+  Pc pc(host);
+  pc.WaitTicks(36);
+  EXPECT_EQ(pc.clock().now_ns(), RetraceNs(10));
+}
+
+TEST(PcWaitTicks, AKeyDroppedFromAFullBufferStillEndsIt) {
+  FakeHost host;
+  Pc pc(host);
+  for (int i = 0; i < 15; ++i) pc.keyboard().Press({'x', 0});
+  host.on_retrace = [](Pc& p, int n) {
+    if (n == 3) p.keyboard().Press({'y', 0});
+  };
+  pc.WaitTicks(18);
+  EXPECT_EQ(pc.clock().now_ns(), RetraceNs(3));
+  EXPECT_EQ(pc.keyboard().size(), 15);
+}
+
+}  // namespace
