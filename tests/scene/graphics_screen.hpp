@@ -1,0 +1,46 @@
+#pragma once
+// A fresh 320x200 screen on a PC of its own, for driving the scene's operations directly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "display/display.hpp"
+#include "platform/host.hpp"
+#include "platform/pc.hpp"
+
+namespace scene_testing {
+
+// No window, no sound, nothing at the retraces.
+class QuietHost : public platform::Host {
+ public:
+  void Retrace(platform::Pc&) override {}
+  void Finish(const platform::Pc&, int) override {}
+  std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat&,
+                                                   platform::AudioSource&) override {
+    return nullptr;
+  }
+};
+
+// The closed form of the backdrop's colour bounce: the step above the ramp's low end of the
+// i-th drawn column.
+constexpr int RampStep(int i) {
+  const int m = i % 30;
+  return m <= 15 ? m : 30 - m;
+}
+
+class GraphicsScreen : public ::testing::Test {
+ protected:
+  explicit GraphicsScreen(double time_of_day_s = 0.0) : pc(host, {}, time_of_day_s), screen(pc) {
+    screen.SetGraphicsScreen();
+  }
+
+  int Pixel(int x, int y) const { return pc.vga().pixel(x, y); }
+  void SetPixel(int x, int y, int colour) { pc.vga().pixel(x, y) = static_cast<std::uint8_t>(colour); }
+
+  QuietHost host;
+  platform::Pc pc;
+  display::Display screen;
+};
+
+}  // namespace scene_testing
