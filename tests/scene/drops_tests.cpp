@@ -56,10 +56,16 @@ class Drops : public scene_testing::GraphicsScreen {
       scene::DropStep(screen, drops);
       if (drops.FallY[1] == fall + 1) continue;
       const int new_x = drops.FallX[1];
-      EXPECT_NE(new_x, x) << "placed again in the same column; pick another time of day";
+      // What the landing alone left there: in column x its resting pixels and the erased rise.
+      const auto landed = [&](int y) {
+        if (new_x == x && y == fall) return 15;
+        if (new_x == x && y == rise - 1) return 45;
+        if (new_x == x && y == rise) return 0;
+        return static_cast<int>(before[static_cast<std::size_t>(y * 320 + new_x)]);
+      };
       if (new_x < 320) {
-        SetPixel(new_x, 9, before[9 * 320 + new_x]);
-        SetPixel(new_x, 174, before[174 * 320 + new_x]);
+        SetPixel(new_x, 9, landed(9));
+        SetPixel(new_x, 174, landed(174));
       }
       return {fall, rise - 1};
     }
@@ -90,7 +96,7 @@ TEST_F(Drops, SeedingDrawsAllPairsAtTheirStartRows) {
   }
 }
 
-TEST_F(Drops, EveryPlacementReseedsFromTheClock) {
+TEST_F(Drops, SeedingAndEveryRespawnSeedFromTheClock) {
   scene::SeedDrops(screen, drops);
   const auto seeded = pc.vga().pixels();
   drops.DropCursor = 7;
@@ -98,27 +104,29 @@ TEST_F(Drops, EveryPlacementReseedsFromTheClock) {
   ASSERT_EQ(pc.TimeOfDayTicks(), static_cast<std::int64_t>(std::floor(kStartOfTick_s * platform::kTimerHz)))
       << "the placements must share one tick for this comparison";
 
-  // The same placements made by hand on a twin PC at the same time of day.
+  // The same placements made by hand on a twin PC at the same time of day: one seed for the
+  // twenty, and one more for the respawn.
   scene_testing::QuietHost twin_host;
   platform::Pc twin_pc(twin_host, {}, kStartOfTick_s);
   display::Display twin(twin_pc);
-  std::vector<std::int16_t> reseeded, seeded_once;
-  for (int k = 1; k <= kDropPairs + 1; ++k) {
-    twin.SeedRandomFromClock();
-    reseeded.push_back(ColumnOf(twin.RandomFraction()));
-  }
-  platform::Pc once_pc(twin_host, {}, kStartOfTick_s);
-  display::Display once(once_pc);
-  once.SeedRandomFromClock();
-  for (int k = 1; k <= kDropPairs + 1; ++k) seeded_once.push_back(ColumnOf(once.RandomFraction()));
-  ASSERT_NE(reseeded, seeded_once) << "the two ways of seeding must be told apart";
+  twin.SeedRandomFromClock();
+  std::vector<std::int16_t> columns;
+  for (int k = 1; k <= kDropPairs; ++k) columns.push_back(ColumnOf(twin.RandomFraction()));
+  platform::Pc unseeded_pc(twin_host, {}, kStartOfTick_s);
+  display::Display unseeded(unseeded_pc);
+  unseeded.SeedRandomFromClock();
+  for (int k = 1; k <= kDropPairs; ++k) unseeded.RandomFraction();
+  const std::int16_t without_reseed = ColumnOf(unseeded.RandomFraction());
+  twin.SeedRandomFromClock();
+  const std::int16_t respawned = ColumnOf(twin.RandomFraction());
+  ASSERT_NE(respawned, without_reseed) << "the two ways must be told apart";
 
   for (int k = 1; k <= kDropPairs; ++k) {
     if (k == 7) continue;
-    EXPECT_EQ(drops.FallX[k], reseeded[static_cast<std::size_t>(k - 1)]) << "pair " << k;
+    EXPECT_EQ(drops.FallX[k], columns[static_cast<std::size_t>(k - 1)]) << "pair " << k;
   }
-  EXPECT_EQ(drops.FallX[7], reseeded[kDropPairs]) << "the respawn";
-  EXPECT_EQ(drops.RiseX[7], drops.FallX[7]);
+  EXPECT_EQ(drops.FallX[7], respawned);
+  EXPECT_EQ(drops.RiseX[7], respawned);
   EXPECT_EQ(drops.FallY[7], 9);
   EXPECT_EQ(drops.RiseY[7], 174);
   EXPECT_EQ(pc.vga().pixels(), seeded) << "a respawn draws nothing";

@@ -147,6 +147,7 @@ TEST_F(Typewriter, ReflectionIsTheHalfTurnOfThePrintedCells) {
     EXPECT_EQ(Rules(), rules_before) << line;
     Erase();
     EXPECT_EQ(Rules(), rules_before) << line;
+    FillReflectionArea(0);  // the erase may leave row 176 behind
   }
 }
 
@@ -194,6 +195,8 @@ TEST_F(Typewriter, EraseClearsTheTextAndTheRowsEachBlockOwns) {
     screen.PrintText("H", display::LineEnd::no);
     ExpectPrinted(1, 'H');
     screen.ClearScreen();
+    scene::DrawTopRule(screen);
+    scene::DrawBottomRule(screen);
   }
 }
 
