@@ -59,8 +59,14 @@ class Display {
   platform::Pc& pc() { return pc_; }
 
  private:
+  bool IsTextScreen() const;
+  int Columns() const;  // 80 on the text screen, 40 on the graphics screen
+  std::uint8_t Attribute() const;
+  platform::vga::TextCell BlankCell() const;
+  void NewLine();
   void Scroll();
   void PutCharacter(std::uint8_t code);
+  bool Plot(int x, int y, std::int16_t colour);
   platform::Pc& pc_;
   DataTableReader data_;
   int cursor_row_ = 0;  // 0-based

@@ -1,0 +1,54 @@
+#pragma once
+// A PC of its own with the display services on it, for driving the display layer directly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "display/display.hpp"
+#include "platform/host.hpp"
+#include "platform/key_script.hpp"
+#include "platform/pc.hpp"
+
+namespace display_testing {
+
+// No window, no sound, nothing at the retraces.
+class QuietHost : public platform::Host {
+ public:
+  void Retrace(platform::Pc&) override {}
+  void Finish(const platform::Pc&, int) override {}
+  std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat&,
+                                                   platform::AudioSource&) override {
+    return nullptr;
+  }
+};
+
+struct Machine {
+  explicit Machine(platform::KeyScript script = {}) : pc(host, std::move(script)), screen(pc) {}
+
+  int Pixel(int x, int y) const { return pc.vga().pixel(x, y); }
+  void SetPixel(int x, int y, int colour) { pc.vga().pixel(x, y) = static_cast<std::uint8_t>(colour); }
+  const platform::vga::TextCell& Cell(int row, int column) const {  // 1-based, like the cursor
+    return pc.vga().cell(row - 1, column - 1);
+  }
+  std::int64_t now_ns() const { return pc.clock().now_ns(); }
+
+  QuietHost host;
+  platform::Pc pc;
+  display::Display screen;
+};
+
+class TextScreen : public ::testing::Test {
+ protected:
+  TextScreen() { m.screen.SetTextScreen(); }
+  Machine m;
+};
+
+class GraphicsScreen : public ::testing::Test {
+ protected:
+  GraphicsScreen() { m.screen.SetGraphicsScreen(); }
+  Machine m;
+};
+
+}  // namespace display_testing
