@@ -107,23 +107,26 @@ TEST_F(Credits, EndWithAllSixLinesOneLevelBelowTheirGlow) {
 }
 
 // The credits run on a PC of their own, timing the stretches of retraces in which the palette
-// stands still: the pauses after the glows. Optionally a key is pressed `key_after` retraces into
-// pause `key_in_pause`.
+// stands still for a while: the pauses after the glows (the tail of a fade step, where it darkens
+// registers that are black already, is much shorter). Optionally a key is pressed `key_after`
+// retraces into pause `key_in_pause`.
 class WatchedCredits {
  public:
+  static constexpr int kShortestPause = 10;  // retraces
+
   explicit WatchedCredits(int key_in_pause = 0, int key_after = 0) : pc_(host_), screen_(pc_) {
     screen_.SetGraphicsScreen();
     for (auto& colour : pc_.vga().dac()) colour = {};
     platform::vga::Dac previous = pc_.vga().dac();
-    bool still = false;
+    int still_for = 0;
     host_.on_retrace = [&](platform::Pc& watched) {
       const bool same = watched.vga().dac() == previous;
       previous = watched.vga().dac();
-      if (same && !still) stills.push_back(0);
-      still = same;
-      if (!same) return;
-      ++stills.back();
-      if (static_cast<int>(stills.size()) == key_in_pause && stills.back() == key_after)
+      still_for = same ? still_for + 1 : 0;
+      if (still_for == kShortestPause) stills.push_back(0);
+      if (still_for < kShortestPause) return;
+      stills.back() = still_for;
+      if (static_cast<int>(stills.size()) == key_in_pause && still_for == key_after)
         watched.keyboard().Press({'x', 0x2D});
     };
     Flag FadeDone = Flag::no;

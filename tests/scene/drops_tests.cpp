@@ -135,11 +135,25 @@ TEST_F(Drops, SeedingAndEveryRespawnSeedFromTheClock) {
 TEST_F(Drops, PairsMoveInTurnOnePerStep) {
   DrawBackdrop();
   scene::SeedDrops(screen, drops);
+  const DropTables seeded = drops;
+  // A pair lands on its first step past the edge, or on an earlier pair of its column that has
+  // just moved down a row.
+  const auto lands_at_once = [&](int k) {
+    if (seeded.FallX[k] == 320) return true;
+    for (int j = 1; j < k; ++j)
+      if (seeded.FallX[j] == seeded.FallX[k]) return true;
+    return false;
+  };
   for (int step = 1; step <= kDropPairs; ++step) {
     scene::DropStep(screen, drops);
     EXPECT_EQ(drops.DropCursor, step == kDropPairs ? 1 : step + 1);
+    if (lands_at_once(step)) {
+      EXPECT_EQ(drops.FallY[step], 9) << "placed again, step " << step;
+      EXPECT_EQ(drops.RiseY[step], 174) << "placed again, step " << step;
+      continue;
+    }
     for (int k = 1; k <= kDropPairs; ++k) {
-      if (drops.FallX[k] == 320 && k <= step) continue;  // landed at once and placed again
+      if (k <= step && lands_at_once(k)) continue;
       const bool moved = k <= step;
       EXPECT_EQ(drops.FallY[k], moved ? 10 : 9) << "step " << step << ", pair " << k;
       EXPECT_EQ(drops.RiseY[k], moved ? 173 : 174) << "step " << step << ", pair " << k;
