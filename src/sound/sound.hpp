@@ -5,6 +5,7 @@
 
 #include "display/display.hpp"
 #include "platform/soundkit/sound_kit.hpp"
+#include "sound/module_file.hpp"
 
 namespace sound {
 
@@ -22,8 +23,7 @@ struct SoundSettings {
 struct SoundSession {
   platform::soundkit::ModuleHeader ModuleHeader{};
   std::int16_t ChannelCount = 0;
-  int module_handle = -1;  // the module file stays open until the program ends
-  ~SoundSession();
+  UniqueFd module_file;  // the module file stays open until the program ends
 };
 
 // Returns only with the music playing; a failure prints its one line and ends the program

@@ -78,6 +78,7 @@ class SoundKit {
 
  private:
   struct State;
+  void ShutDown() noexcept;  // CloseCardDriver without the record
   AudioOutput& output_;
   std::unique_ptr<State> state_;
   std::vector<KitCall> calls_;

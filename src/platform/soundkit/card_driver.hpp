@@ -1,0 +1,74 @@
+#pragma once
+// Card driver files (*.MSE): our own text description of one sound card, read by OpenCardDriver.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::soundkit {
+
+inline constexpr std::string_view kDriverIdentification = "MSE 1.20 virtual card driver";
+inline constexpr std::size_t kMaxDriverBytes = 64 * 1024;
+
+// What the card can do and which resources it can be set to; detection takes the first of each.
+struct CardDriver {
+  std::string card;
+  int channels = 0;  // 1 mono, 2 stereo
+  int bits = 0;      // 8 or 16
+  int max_rate_khz = 0;
+  std::vector<std::uint16_t> ports;
+  std::vector<std::uint8_t> irqs;
+  std::vector<std::uint8_t> dmas;
+};
+
+// The OpenCardDriver results the kit gives; a file that cannot be opened gives
+// kOpenFailureBase + errno instead.
+enum class DriverResult : std::int16_t {
+  ready = 0,
+  dma_not_supported = 4,
+  no_response = 6,
+  no_mixing_buffers = 8,
+  file_too_large = 9,
+  bad_identification = 10,
+  read_failure = 11,
+};
+inline constexpr std::int16_t kOpenFailureBase = 40;
+
+constexpr std::int16_t Code(DriverResult result) { return static_cast<std::int16_t>(result); }
+
+// The text of a driver file; nullopt when the first line or any key is missing or malformed.
+std::optional<CardDriver> ParseCardDriver(std::string_view text);
+
+struct DriverFile {
+  std::int16_t result = 0;  // 0 when `driver` holds the card
+  std::optional<CardDriver> driver;
+};
+
+// Reads the driver that starts `file_offset` bytes into `file_name`.
+DriverFile LoadCardDriver(const std::string& file_name, std::uint32_t file_offset);
+
+// The resources asked for (0xFFFF / 255 = detect), checked against the card's lists.
+struct Resources {
+  std::uint16_t port = 0;
+  std::uint8_t irq = 0;
+  std::uint8_t dma = 0;
+};
+struct ResourceChoice {
+  DriverResult result = DriverResult::ready;
+  Resources in_use;
+};
+ResourceChoice ChooseResources(const CardDriver& card, const Resources& asked);
+
+inline constexpr std::uint16_t kDetectPort = 0xFFFF;
+inline constexpr std::uint8_t kDetectLine = 255;
+
+// How the card mixes: the asked rate clamped to the card's maximum, its channels and bits.
+struct MixFormat {
+  int rate_hz = 0;
+  int channels = 0;
+  int bits = 0;
+};
+MixFormat MixFormatFor(const CardDriver& card, std::uint8_t rate_khz);
+
+}  // namespace platform::soundkit

@@ -1,0 +1,116 @@
+#include "platform/soundkit/mixer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace platform::soundkit {
+
+XmpContext::XmpContext() : context_(xmp_create_context()) {
+  if (!context_) throw std::bad_alloc();
+}
+
+void XmpContext::Free::operator()(char* context) const {
+  const int state = xmp_get_player(context, XMP_PLAYER_STATE);
+  if (state == XMP_STATE_PLAYING) xmp_end_player(context);
+  if (state != XMP_STATE_UNLOADED) xmp_release_module(context);
+  xmp_free_context(context);
+}
+
+void Mixer::SetCard(const MixFormat& format, std::vector<std::byte> buffer) {
+  const std::lock_guard lock(mutex_);
+  StopLocked();
+  format_ = format;
+  buffer_ = std::move(buffer);
+}
+
+void Mixer::ClearCard() {
+  const std::lock_guard lock(mutex_);
+  StopLocked();
+  format_ = {};
+  buffer_ = {};
+}
+
+std::int32_t Mixer::Start(int channels) {
+  const std::lock_guard lock(mutex_);
+  StopLocked();
+  if (!module_loaded_ || buffer_.empty()) return 0;
+  int flags = 0;
+  if (format_.channels == 1) flags |= XMP_FORMAT_MONO;
+  if (format_.bits == 8) flags |= XMP_FORMAT_8BIT;
+  if (xmp_start_player(context_.get(), format_.rate_hz, flags) != 0) return 0;
+  for (int channel = std::max(channels, 0); channel < XMP_MAX_CHANNELS; ++channel)
+    xmp_channel_mute(context_.get(), channel, 1);
+  state_ = State::mixing;
+  return format_.rate_hz;
+}
+
+void Mixer::Play() {
+  const std::lock_guard lock(mutex_);
+  if (state_ == State::mixing) state_ = State::playing;
+}
+
+void Mixer::Halt() {
+  const std::lock_guard lock(mutex_);
+  if (state_ == State::playing) state_ = State::mixing;
+}
+
+void Mixer::Stop() {
+  const std::lock_guard lock(mutex_);
+  StopLocked();
+}
+
+void Mixer::Release() {
+  const std::lock_guard lock(mutex_);
+  ReleaseLocked();
+}
+
+void Mixer::StopLocked() {
+  if (state_ != State::idle) xmp_end_player(context_.get());
+  state_ = State::idle;
+}
+
+void Mixer::ReleaseLocked() {
+  StopLocked();
+  if (module_loaded_) xmp_release_module(context_.get());
+  module_loaded_ = false;
+}
+
+void Mixer::Render(std::span<std::int16_t> interleaved) {
+  const std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock() || state_ != State::playing) {
+    std::ranges::fill(interleaved, std::int16_t{0});
+    return;
+  }
+  const std::size_t sample_bytes = static_cast<std::size_t>(format_.bits / 8);
+  const std::size_t frame_samples = static_cast<std::size_t>(format_.channels);
+  const std::size_t piece_samples = buffer_.size() / sample_bytes / frame_samples * frame_samples;
+  if (piece_samples == 0) {
+    std::ranges::fill(interleaved, std::int16_t{0});
+    return;
+  }
+  while (!interleaved.empty()) {
+    const std::size_t count = std::min(interleaved.size(), piece_samples);
+    MixPiece(interleaved.first(count));
+    interleaved = interleaved.subspan(count);
+  }
+}
+
+void Mixer::MixPiece(std::span<std::int16_t> out) {
+  const std::size_t sample_bytes = static_cast<std::size_t>(format_.bits / 8);
+  const int bytes = static_cast<int>(out.size() * sample_bytes);
+  // Loop count 0: the tune repeats for as long as it plays.
+  if (xmp_play_buffer(context_.get(), buffer_.data(), bytes, 0) != 0) {
+    std::ranges::fill(out, std::int16_t{0});
+    return;
+  }
+  if (format_.bits == 8) {
+    // Signed 8-bit samples, widened so that only the top byte carries the mix.
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = static_cast<std::int16_t>(static_cast<std::int8_t>(buffer_[i]) * 256);
+  } else {
+    std::memcpy(out.data(), buffer_.data(), out.size() * sizeof(std::int16_t));
+  }
+}
+
+}  // namespace platform::soundkit

@@ -1,0 +1,144 @@
+#include "platform/soundkit/module_loader.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace platform::soundkit {
+
+namespace {
+
+constexpr std::string_view kGdmId = "GDM\xFE";
+constexpr std::string_view kGdmSecondId = "GMFS";
+constexpr std::size_t kSecondIdOffset = offsetof(ModuleHeader, id2);
+
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+bool HasAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view id) {
+  if (bytes.size() < offset + id.size()) return false;
+  return std::equal(id.begin(), id.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+std::int16_t StatusFromLibrary(int error, bool gdm) {
+  switch (-error) {
+    // A file with both GDM signatures that libxmp still refuses is a damaged GDM.
+    case XMP_ERROR_FORMAT: return Code(gdm ? LoadStatus::corrupt : LoadStatus::unknown_format);
+    case XMP_ERROR_LOAD: return Code(LoadStatus::corrupt);
+    case XMP_ERROR_DEPACK: return Code(LoadStatus::cannot_unpack);
+    case XMP_ERROR_SYSTEM:
+      if (xmp_syserrno() == ENOMEM) return Code(LoadStatus::out_of_memory);
+      return static_cast<std::int16_t>(kReadFailureBase + xmp_syserrno());
+    default: return static_cast<std::int16_t>(kLibraryFailureBase - error);
+  }
+}
+
+// GDM text fields are padded with NULs and need no terminator.
+template <std::size_t N>
+void CopyText(std::array<char, N>& to, std::string_view from) {
+  to.fill('\0');
+  std::copy_n(from.begin(), std::min(from.size(), N), to.begin());
+}
+
+std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+
+// The GDM "original format" field for the formats it knows, from libxmp's format name.
+std::uint16_t OriginalFormat(std::string_view type) {
+  struct Known {
+    std::string_view name;
+    std::uint16_t format;
+  };
+  constexpr Known kKnown[] = {{"Scream Tracker 3", 3}, {"S3M", 3},        {"Multitracker", 2},
+                              {"669", 4},              {"Farandole", 5},  {"Ultra Tracker", 6},
+                              {"Scream Tracker 2", 7}, {"OctaMED", 8},    {"MOD", 1},
+                              {"tracker", 1}};
+  for (const Known& known : kKnown)
+    if (type.find(known.name) != std::string_view::npos) return known.format;
+  return 0;
+}
+
+}  // namespace
+
+ModuleBytes ReadModuleBytes(int file_handle, std::uint32_t file_offset) {
+  ModuleBytes result;
+  try {
+    std::size_t filled = 0;
+    for (;;) {
+      if (filled > kMaxModuleBytes) return {Code(LoadStatus::out_of_memory), {}};
+      result.bytes.resize(filled + kReadPiece);
+      const ::off_t at = static_cast<::off_t>(file_offset) + static_cast<::off_t>(filled);
+      const ::ssize_t got = ::pread(file_handle, result.bytes.data() + filled, kReadPiece, at);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return {static_cast<std::int16_t>(kReadFailureBase + errno), {}};
+      }
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    result.bytes.resize(filled);
+  } catch (const std::bad_alloc&) {
+    return {Code(LoadStatus::out_of_memory), {}};
+  }
+  return result;
+}
+
+std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes,
+                        ModuleHeader& header) {
+  if (bytes.empty()) return Code(LoadStatus::unknown_format);
+  const bool gdm = HasAt(bytes, 0, kGdmId);
+  if (gdm && bytes.size() < kSecondIdOffset + kGdmSecondId.size()) return Code(LoadStatus::corrupt);
+  if (gdm && !HasAt(bytes, kSecondIdOffset, kGdmSecondId)) return Code(LoadStatus::bad_format_id);
+
+  const int error = xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size()));
+  if (error != 0) return StatusFromLibrary(error, gdm);
+
+  if (gdm) {
+    // The GDM's own header, as the file has it.
+    header = ModuleHeader{};
+    std::memcpy(&header, bytes.data(), std::min(bytes.size(), sizeof header));
+  } else {
+    xmp_module_info info{};
+    xmp_get_module_info(context, &info);
+    header = HeaderFromModule(*info.mod);
+  }
+  return Code(LoadStatus::loaded);
+}
+
+ModuleHeader HeaderFromModule(const xmp_module& module) {
+  ModuleHeader header{};
+  std::copy(kGdmId.begin(), kGdmId.end(), header.id.begin());
+  CopyText(header.song_title, std::string_view(module.name, strnlen(module.name, sizeof module.name)));
+  header.song_musician.fill('\0');
+  header.dos_eof = {13, 10, 26};
+  std::copy(kGdmSecondId.begin(), kGdmSecondId.end(), header.id2.begin());
+  header.format_major = 1;
+  header.format_minor = 0;
+  header.ChannelTable.fill(255);
+  header.channel_volumes.fill(0);
+  const int used = std::clamp(module.chn, 0, static_cast<int>(header.ChannelTable.size()));
+  for (int i = 0; i < used; ++i) {
+    const xmp_channel& channel = module.xxc[i];
+    const auto at = static_cast<std::size_t>(i);
+    // GDM pans run 0 (left) to 15 (right), 16 is surround; libxmp's run 0 to 255.
+    header.ChannelTable[at] = (channel.flg & XMP_CHANNEL_SURROUND)
+                                  ? std::uint8_t{16}
+                                  : Byte((std::clamp(channel.pan, 0, 255) * 15 + 127) / 255);
+    header.channel_volumes[at] = Byte(std::min(channel.vol, 64));
+  }
+  header.master_volume = Byte(std::min(module.gvl, 64));
+  header.tempo = Byte(module.spd);
+  header.bpm = Byte(module.bpm);
+  header.original_format = OriginalFormat(module.type);
+  // GDM counts orders, patterns and samples less one.
+  header.order_count = Byte(module.len - 1);
+  header.pattern_count = Byte(module.pat - 1);
+  header.sample_count = Byte(module.smp - 1);
+  return header;
+}
+
+}  // namespace platform::soundkit

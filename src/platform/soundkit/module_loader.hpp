@@ -1,0 +1,44 @@
+#pragma once
+// Module loading for ReadModule: the bytes come through the program's own file handle, libxmp
+// loads them, and ModuleHeader is filled in the GDM header layout.
+#include <xmp.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/soundkit/sound_kit.hpp"
+
+namespace platform::soundkit {
+
+enum class LoadStatus : std::int16_t {
+  loaded = 0,
+  corrupt = 1,
+  unknown_format = 2,
+  bad_format_id = 3,
+  out_of_memory = 4,
+  cannot_unpack = 5,
+};
+constexpr std::int16_t Code(LoadStatus status) { return static_cast<std::int16_t>(status); }
+
+// Failures without a name of their own.
+inline constexpr std::int16_t kReadFailureBase = 40;     // + errno of the failed read
+inline constexpr std::int16_t kLibraryFailureBase = 20;  // + libxmp's error code
+// Larger modules are taken for more than the memory there is.
+inline constexpr std::size_t kMaxModuleBytes = 64 * 1024 * 1024;
+
+struct ModuleBytes {
+  std::int16_t status = 0;  // 0 when `bytes` holds everything from the offset to the end
+  std::vector<std::uint8_t> bytes;
+};
+ModuleBytes ReadModuleBytes(int file_handle, std::uint32_t file_offset);
+
+// Loads `bytes` into `context` and fills `header` on success; the status of ReadModule.
+std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes,
+                        ModuleHeader& header);
+
+// The header a non-GDM module would have as a GDM: its title, tempo, and the pan map of its
+// channels with 255 for the unused ones.
+ModuleHeader HeaderFromModule(const xmp_module& module);
+
+}  // namespace platform::soundkit
