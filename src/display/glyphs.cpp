@@ -1,5 +1,6 @@
 #include "display/glyphs.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -58,9 +59,10 @@ void CaptureGlyphs(Display& screen, GlyphFont& font) {
   font.BlankGlyph = screen.CaptureBlock(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
   font.GlyphSprites[next++] = font.BlankGlyph;
 
-  for (const char ch : std::string_view("!()':/3.,?-")) font.GlyphSprites[next++] = CaptureCharacter(screen, ch, kBoxTop);
+  for (const char ch : std::string_view("!()':/3.,?-"))
+    font.GlyphSprites[next++] = CaptureCharacter(screen, ch, kBoxTop);
 
-  // w..z lose the box's top row: their turned glyph sits one row lower in the reflection.
+  // w..z are captured without the box's blank top row, so they are one row shorter.
   for (char ch = 'a'; ch <= 'z'; ++ch)
     font.GlyphSprites[next++] = CaptureCharacter(screen, ch, ch >= 'w' ? kCellTop : kBoxTop);
 }

@@ -11,13 +11,16 @@ namespace display_testing {
 using platform::vga::Dac;
 using platform::vga::Rgb6;
 
-inline constexpr std::array<std::uint8_t, 16> kGreyRamp = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-inline constexpr std::array<std::uint8_t, 16> kBlueRamp = {0, 11, 14, 16, 19, 23, 25, 30, 33, 37, 42, 46, 51, 56, 61, 63};
+inline constexpr std::array<std::uint8_t, 16> kGreyRamp = {0,  5,  8,  11, 14, 17, 20, 24,
+                                                           28, 32, 36, 40, 45, 50, 56, 63};
+inline constexpr std::array<std::uint8_t, 16> kBlueRamp = {0,  11, 14, 16, 19, 23, 25, 30,
+                                                           33, 37, 42, 46, 51, 56, 61, 63};
 
 // Position p (0..23) of the hue wheel W(lo; m1, m2, m3; hi).
-inline Rgb6 Wheel(int p, std::uint8_t lo, std::uint8_t m1, std::uint8_t m2, std::uint8_t m3, std::uint8_t hi) {
+inline Rgb6 Wheel(int p, std::uint8_t lo, std::uint8_t m1, std::uint8_t m2, std::uint8_t m3,
+                  std::uint8_t hi) {
   const std::array<std::uint8_t, 5> level = {lo, m1, m2, m3, hi};
-  // Each component rises, holds or falls in steps of a quarter of the wheel's sixth.
+  // Six sixths of four steps each; in every sixth one component rises or falls through the levels.
   auto up = [&](int q) { return level[static_cast<std::size_t>(q)]; };
   const int sixth = p / 4;
   const int q = p % 4;
