@@ -77,9 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
         Answers{"3 1 9 8 7 1", CpuClass::P60, YesNo::no, "GUS.MSE", 0xFFFF, 255, 255, 16},
         // Keys that are no answer are read and dropped: Esc and Q included, and extended keys.
         Answers{"0 5 Esc Q q Enter Space F1 Up 3 7 Esc 0", CpuClass::P60, YesNo::yes, "", 0, 0, 0, 0},
-        Answers{"3 1 0 Down 2 9 0 1 8 9 0 1 5 0 Del 2", CpuClass::P60, YesNo::no, "GUS.MSE", 0x220, 2, 0, 22},
+        Answers{"3 1 0 Down 2 9 0 1 8 +1 9 0 1 5 0 Del 2", CpuClass::P60, YesNo::no, "GUS.MSE", 0x220, 2, 0, 22},
         // Typed ahead: each poll takes one key, spread over later questions.
         Answers{"+2 3 +1 4 1 1 1 2", CpuClass::P60, YesNo::no, "SBPRO.MSE", 0x210, 2, 0, 22}));
+
+TEST(SetupDialogue, KeysPastTheFifteenthTypedAheadAreLost) {
+  // Sixteen keys at once: the last answer never reaches the buffer.
+  Dialogue dialogue("3 1 0 Down 2 9 0 1 8 9 0 1 5 0 Del 2");
+  EXPECT_FALSE(dialogue.Run());
+  EXPECT_EQ(dialogue.state.sound.SoundDma, 0);
+}
 
 TEST(SetupDialogue, WaitsForAnAnswerWithoutEnd) {
   Dialogue dialogue("0 5 q Esc");
