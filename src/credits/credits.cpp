@@ -15,7 +15,9 @@ namespace {
 // Character k of every credit line is drawn in colour k, so these registers show them all.
 constexpr std::int16_t kCreditColours = 40;
 
-std::int16_t Rounded(float value) { return static_cast<std::int16_t>(std::lrint(value)); }
+std::int16_t Rounded(float value) {
+  return static_cast<std::int16_t>(std::lrint(value));
+}
 
 }  // namespace
 
@@ -40,14 +42,15 @@ void BlackOutCreditColours(display::Display& screen) {
   for (std::int16_t k = 1; k <= kCreditColours; ++k) screen.WritePaletteRegister(k, 0, 0, 0);
 }
 
-void PrintInPositionColours(display::Display& screen, std::string_view text, float row, float column) {
+void PrintInPositionColours(display::Display& screen, std::string_view text, float row,
+                            float column) {
   screen.MoveCursor(Rounded(row), Rounded(column));
   for (std::int16_t k = 1; k <= kCreditColours; ++k) {
     screen.SetColour(k);
     // Past the end of the text this prints nothing and only the colour changes.
-    const std::string_view character =
-        static_cast<std::size_t>(k) <= text.size() ? text.substr(static_cast<std::size_t>(k) - 1, 1)
-                                                   : std::string_view{};
+    const std::string_view character = static_cast<std::size_t>(k) <= text.size()
+                                           ? text.substr(static_cast<std::size_t>(k) - 1, 1)
+                                           : std::string_view{};
     screen.PrintText(character, display::LineEnd::no);
   }
 }

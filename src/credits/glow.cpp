@@ -15,9 +15,13 @@ constexpr std::int16_t kLastGlowRegister = 39;  // register 40 is never lit
 void GlowPacing(display::Display& screen, display::CpuClass cpu) {
   switch (cpu) {
     case display::CpuClass::P60:
-    case display::CpuClass::fast: screen.SpinDelay(999); break;
+    case display::CpuClass::fast:
+      screen.SpinDelay(999);
+      break;
     case display::CpuClass::i486:
-    case display::CpuClass::slow: screen.SpinDelay(99); break;
+    case display::CpuClass::slow:
+      screen.SpinDelay(99);
+      break;
   }
 }
 
@@ -51,7 +55,8 @@ void GlowInText(display::Display& screen, display::CpuClass cpu, std::string_vie
     ++i;
     if (i > L) i = 1;
     GlowPacing(screen, cpu);
-    done = GlowLevels[static_cast<std::size_t>(L)] >= kFullLevel ? display::Flag::ok : display::Flag::no;
+    done = GlowLevels[static_cast<std::size_t>(L)] >= kFullLevel ? display::Flag::ok
+                                                                 : display::Flag::no;
     ++j;
     if (j >= kLastGlowRegister + 1) j = 1;
   } while (done == display::Flag::no);

@@ -48,12 +48,20 @@ void DrawRule(display::Display& screen, Ramp ramp, std::int16_t row) {
 
 }  // namespace
 
-void DrawUpperWaveBand(display::Display& screen) { DrawWaveBand(screen, kGreyRamp, 80, -1); }
+void DrawUpperWaveBand(display::Display& screen) {
+  DrawWaveBand(screen, kGreyRamp, 80, -1);
+}
 
-void DrawLowerWaveBand(display::Display& screen) { DrawWaveBand(screen, kBlueGreyRamp, 102, +1); }
+void DrawLowerWaveBand(display::Display& screen) {
+  DrawWaveBand(screen, kBlueGreyRamp, 102, +1);
+}
 
-void DrawTopRule(display::Display& screen) { DrawRule(screen, kGreyRamp, kTopRuleRow); }
+void DrawTopRule(display::Display& screen) {
+  DrawRule(screen, kGreyRamp, kTopRuleRow);
+}
 
-void DrawBottomRule(display::Display& screen) { DrawRule(screen, kBlueGreyRamp, kBottomRuleRow); }
+void DrawBottomRule(display::Display& screen) {
+  DrawRule(screen, kBlueGreyRamp, kBottomRuleRow);
+}
 
 }  // namespace scene

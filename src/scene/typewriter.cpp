@@ -32,14 +32,16 @@ char CharacterAt(const std::string& line, std::int16_t k) {
 void ReadMessageLines(display::Display& screen, TypewriterState& typewriter) {
   for (typewriter.CurrentLine = 1; typewriter.CurrentLine <= typewriter.LineCount;
        ++typewriter.CurrentLine)
-    typewriter.MessageLines[static_cast<std::size_t>(typewriter.CurrentLine)] = screen.ReadDataItem();
+    typewriter.MessageLines[static_cast<std::size_t>(typewriter.CurrentLine)] =
+        screen.ReadDataItem();
   typewriter.CurrentLine = 1;
 }
 
 void TypewriterStep(display::Display& screen, TypewriterState& typewriter,
                     const display::GlyphFont& glyphs) {
   if (typewriter.TypingHalted == Flag::ok) return;
-  const std::string& line = typewriter.MessageLines[static_cast<std::size_t>(typewriter.CurrentLine)];
+  const std::string& line =
+      typewriter.MessageLines[static_cast<std::size_t>(typewriter.CurrentLine)];
   const std::size_t n = line.size();
   const std::int16_t k = typewriter.TypedLength;
 
@@ -56,7 +58,8 @@ void TypewriterStep(display::Display& screen, TypewriterState& typewriter,
 
   const char ch = CharacterAt(line, k);
   if (const display::Image* image = glyphs.Find(ch)) {
-    screen.DrawBlock(typewriter.ReflectX, GlyphRowsOf(ch).draw_row, *image, display::BlockAction::Xor);
+    screen.DrawBlock(typewriter.ReflectX, GlyphRowsOf(ch).draw_row, *image,
+                     display::BlockAction::Xor);
     typewriter.ReflectX = static_cast<std::int16_t>(typewriter.ReflectX + kGlyphAdvance);
   }
   ++typewriter.TypedLength;
@@ -64,7 +67,8 @@ void TypewriterStep(display::Display& screen, TypewriterState& typewriter,
 
 void EraseTypedLine(display::Display& screen, TypewriterState& typewriter,
                     const display::GlyphFont& glyphs) {
-  const std::string& line = typewriter.MessageLines[static_cast<std::size_t>(typewriter.CurrentLine)];
+  const std::string& line =
+      typewriter.MessageLines[static_cast<std::size_t>(typewriter.CurrentLine)];
   const std::size_t n = line.size();
 
   typewriter.ReflectX = 0;

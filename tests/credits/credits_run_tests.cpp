@@ -33,18 +33,21 @@ TEST(CreditsRun, TheLastPauseShowsAllSixLinesLit) {
   testing_support::WholeRun run("3 0 +5 q");
   bool seen = false;
   run.host.EveryRetrace([&](platform::Pc& pc) {
-    if (seen || pc.vga().mode() != platform::vga::VideoMode::Graphics || !CellLit(pc, 6, 10)) return;
+    if (seen || pc.vga().mode() != platform::vga::VideoMode::Graphics || !CellLit(pc, 6, 10))
+      return;
     for (int index = 1; index <= 39; ++index)
       if (pc.vga().dac()[static_cast<std::size_t>(index)].r < 57) return;  // still glowing
     seen = true;
     for (const Line& line : kLines)
       for (std::size_t k = 1; k <= line.text.size(); ++k) {
-        const auto shape = platform::vga::fonts::Glyph8x8(static_cast<std::uint8_t>(line.text[k - 1]));
+        const auto shape =
+            platform::vga::fonts::Glyph8x8(static_cast<std::uint8_t>(line.text[k - 1]));
         const int left = 8 * (line.column + static_cast<int>(k) - 2);
         for (int r = 0; r < 8; ++r)
           for (int s = 0; s < 8; ++s) {
             const bool lit = (shape[static_cast<std::size_t>(r)] & (0x80 >> s)) != 0;
-            ASSERT_EQ(pc.vga().pixel(left + s, 8 * (line.row - 1) + r), lit ? static_cast<int>(k) : 0)
+            ASSERT_EQ(pc.vga().pixel(left + s, 8 * (line.row - 1) + r),
+                      lit ? static_cast<int>(k) : 0)
                 << "'" << line.text << "' character " << k;
           }
       }

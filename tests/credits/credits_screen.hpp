@@ -33,7 +33,9 @@ class CreditsScreen : public ::testing::Test {
     for (auto& colour : pc.vga().dac()) colour = {};
   }
 
-  const platform::vga::Rgb6& Register(int index) const { return pc.vga().dac()[static_cast<std::size_t>(index)]; }
+  const platform::vga::Rgb6& Register(int index) const {
+    return pc.vga().dac()[static_cast<std::size_t>(index)];
+  }
   std::int64_t now_ns() const { return pc.clock().now_ns(); }
 
   WatchingHost host;

@@ -1,11 +1,10 @@
-#include "credits/credits.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "credits/credits.hpp"
 #include "credits/credits_screen.hpp"
 #include "platform/clock.hpp"
 #include "platform/vga/fonts.hpp"
@@ -44,7 +43,8 @@ TEST_F(Credits, BlackOutDarkensTheFortyCreditColoursOnly) {
   credits::BlackOutCreditColours(screen);
   for (int index = 0; index < 256; ++index) {
     const bool credit_colour = index >= 1 && index <= 40;
-    const platform::vga::Rgb6 expected = credit_colour ? platform::vga::Rgb6{0, 0, 0} : platform::vga::Rgb6{9, 10, 11};
+    const platform::vga::Rgb6 expected =
+        credit_colour ? platform::vga::Rgb6{0, 0, 0} : platform::vga::Rgb6{9, 10, 11};
     EXPECT_EQ(Register(index), expected) << index;
   }
 }
@@ -73,7 +73,8 @@ TEST_F(Credits, PrintsNoMoreThanFortyCharacters) {
   credits::PrintInPositionColours(screen, text, 1.0f, 1.0f);
   ExpectLine(text.substr(0, 40), 1, 1);
   for (int row = 2; row <= 25; ++row)
-    for (int column = 1; column <= 40; ++column) EXPECT_TRUE(CellBlank(row, column)) << row << ", " << column;
+    for (int column = 1; column <= 40; ++column)
+      EXPECT_TRUE(CellBlank(row, column)) << row << ", " << column;
 }
 
 // The credit lines and their places, as the sequence shows them.
@@ -169,7 +170,8 @@ TEST(CreditPauses, AKeyShortensOnlyThePauseItFallsIn) {
       EXPECT_NEAR(pressed.stills[entry - 1], unpressed.stills[entry - 1], 1) << entry;
     }
   }
-  EXPECT_NEAR(unpressed.end_s - pressed.end_s, (unpressed.stills[2] - 35) / static_cast<double>(platform::kRetraceHz),
+  EXPECT_NEAR(unpressed.end_s - pressed.end_s,
+              (unpressed.stills[2] - 35) / static_cast<double>(platform::kRetraceHz),
               2.0 / platform::kRetraceHz);
 }
 

@@ -72,7 +72,8 @@ TEST_F(Glow, LightsRegistersOneTo39AndNeverRegister40) {
     EXPECT_EQ(Register(40), (platform::vga::Rgb6{0, 0, 0})) << glow.text;
     EXPECT_EQ(Register(0), (platform::vga::Rgb6{7, 8, 9})) << glow.text;
     for (int index = 41; index < 256; ++index)
-      EXPECT_EQ(Register(index), (platform::vga::Rgb6{7, 8, 9})) << "'" << glow.text << "' register " << index;
+      EXPECT_EQ(Register(index), (platform::vga::Rgb6{7, 8, 9}))
+          << "'" << glow.text << "' register " << index;
   }
 }
 
@@ -94,9 +95,11 @@ TEST_F(Glow, FirstWriteGoesToTheRegisterPastTheText) {
     host.on_retrace = nullptr;
     ASSERT_TRUE(looked);
     for (int index = 0; index < 256; ++index) {
-      const platform::vga::Rgb6 expected =
-          index == glow.first_register ? platform::vga::Rgb6{19, 19, 19} : platform::vga::Rgb6{0, 0, 0};
-      EXPECT_EQ(seen[static_cast<std::size_t>(index)], expected) << "'" << glow.text << "' register " << index;
+      const platform::vga::Rgb6 expected = index == glow.first_register
+                                               ? platform::vga::Rgb6{19, 19, 19}
+                                               : platform::vga::Rgb6{0, 0, 0};
+      EXPECT_EQ(seen[static_cast<std::size_t>(index)], expected)
+          << "'" << glow.text << "' register " << index;
     }
   }
 }

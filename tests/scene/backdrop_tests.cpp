@@ -1,7 +1,6 @@
-#include "scene/backdrop.hpp"
-
 #include <gtest/gtest.h>
 
+#include "scene/backdrop.hpp"
 #include "scene/graphics_screen.hpp"
 
 namespace {
@@ -70,9 +69,10 @@ TEST_F(Backdrop, NamedColumns) {
   struct Case {
     int x, top, bottom, upper_colour, lower_colour;
   };
-  for (const Case& c : {Case{1, 80, 102, 16, 33}, Case{16, 65, 117, 31, 48}, Case{31, 50, 132, 16, 33},
-                        Case{41, 40, 142, 26, 43}, Case{80, 79, 103, 27, 44}, Case{81, 80, 102, 26, 43},
-                        Case{301, 60, 122, 16, 33}, Case{319, 78, 104, 28, 45}}) {
+  for (const Case& c :
+       {Case{1, 80, 102, 16, 33}, Case{16, 65, 117, 31, 48}, Case{31, 50, 132, 16, 33},
+        Case{41, 40, 142, 26, 43}, Case{80, 79, 103, 27, 44}, Case{81, 80, 102, 26, 43},
+        Case{301, 60, 122, 16, 33}, Case{319, 78, 104, 28, 45}}) {
     EXPECT_EQ(DrawnTop(c.x), c.top) << c.x;
     EXPECT_EQ(DrawnBottom(c.x), c.bottom) << c.x;
     EXPECT_EQ(Pixel(c.x, c.top), c.upper_colour) << c.x;

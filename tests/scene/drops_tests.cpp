@@ -1,5 +1,3 @@
-#include "scene/drops.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "platform/clock.hpp"
 #include "scene/backdrop.hpp"
+#include "scene/drops.hpp"
 #include "scene/graphics_screen.hpp"
 
 namespace {
@@ -77,7 +76,9 @@ class Drops : public scene_testing::GraphicsScreen {
 };
 
 // Columns as a new placement computes them: floor(RandomFraction() * 320) + 1.
-std::int16_t ColumnOf(float fraction) { return static_cast<std::int16_t>(std::floor(fraction * 320.0f) + 1.0f); }
+std::int16_t ColumnOf(float fraction) {
+  return static_cast<std::int16_t>(std::floor(fraction * 320.0f) + 1.0f);
+}
 
 TEST_F(Drops, SeedingDrawsAllPairsAtTheirStartRows) {
   DrawBackdrop();
@@ -101,7 +102,8 @@ TEST_F(Drops, SeedingAndEveryRespawnSeedFromTheClock) {
   const auto seeded = pc.vga().pixels();
   drops.DropCursor = 7;
   scene::RespawnDrop(screen, drops);
-  ASSERT_EQ(pc.TimeOfDayTicks(), static_cast<std::int64_t>(std::floor(kStartOfTick_s * platform::kTimerHz)))
+  ASSERT_EQ(pc.TimeOfDayTicks(),
+            static_cast<std::int64_t>(std::floor(kStartOfTick_s * platform::kTimerHz)))
       << "the placements must share one tick for this comparison";
 
   // The same placements made by hand on a twin PC at the same time of day: one seed for the

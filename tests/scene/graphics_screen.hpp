@@ -36,7 +36,9 @@ class GraphicsScreen : public ::testing::Test {
   }
 
   int Pixel(int x, int y) const { return pc.vga().pixel(x, y); }
-  void SetPixel(int x, int y, int colour) { pc.vga().pixel(x, y) = static_cast<std::uint8_t>(colour); }
+  void SetPixel(int x, int y, int colour) {
+    pc.vga().pixel(x, y) = static_cast<std::uint8_t>(colour);
+  }
 
   QuietHost host;
   platform::Pc pc;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using scene_testing::RampStep;
 using platform::vga::VideoMode;
+using scene_testing::RampStep;
 
 constexpr std::string_view kLineOne = "Hello everyone! This is my (Quillo3's)  ";
 
@@ -71,7 +71,8 @@ TEST(SceneRun, LineOneIsReflectedAsTypedAndItsEraseLeavesRow176) {
       for (int x = 0; x < 312; ++x) {
         const char ch = kLineOne[static_cast<std::size_t>(x / 8)];
         const bool descender = std::string_view("gjpqy").find(ch) != std::string_view::npos;
-        EXPECT_EQ(pc.vga().pixel(x, 176), descender ? 0 : row_176[static_cast<std::size_t>(x)]) << x;
+        EXPECT_EQ(pc.vga().pixel(x, 176), descender ? 0 : row_176[static_cast<std::size_t>(x)])
+            << x;
         for (int y = 177; y <= 186; ++y) ASSERT_EQ(pc.vga().pixel(x, y), 0) << x << ", " << y;
       }
       return;

@@ -1,5 +1,3 @@
-#include "scene/typewriter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,12 +8,15 @@
 #include "platform/vga/fonts.hpp"
 #include "scene/backdrop.hpp"
 #include "scene/graphics_screen.hpp"
+#include "scene/typewriter.hpp"
 
 namespace {
 
 using display::Flag;
 
-bool HasImage(char ch) { return display::kGlyphSet.find(ch) != std::string_view::npos; }
+bool HasImage(char ch) {
+  return display::kGlyphSet.find(ch) != std::string_view::npos;
+}
 
 // Where the erase block of a character with an image starts.
 int EraseRow(char ch) {
@@ -99,16 +100,20 @@ TEST_F(Typewriter, EachStepShowsOneMoreCharacter) {
   UseLine(line);
   for (std::size_t k = 1; k <= line.size(); ++k) {
     Step();
-    for (std::size_t column = 1; column <= k; ++column) ExpectPrinted(static_cast<int>(column), line[column - 1]);
-    for (int column = static_cast<int>(k) + 1; column <= 40; ++column) EXPECT_TRUE(TopCellBlank(column)) << k;
+    for (std::size_t column = 1; column <= k; ++column)
+      ExpectPrinted(static_cast<int>(column), line[column - 1]);
+    for (int column = static_cast<int>(k) + 1; column <= 40; ++column)
+      EXPECT_TRUE(TopCellBlank(column)) << k;
     EXPECT_EQ(typewriter.LineComplete, k == line.size() ? Flag::ok : Flag::no) << k;
     EXPECT_EQ(typewriter.TypingHalted, typewriter.LineComplete) << k;
   }
-  EXPECT_EQ(typewriter.TypedLength, static_cast<std::int16_t>(line.size())) << "the completing step adds nothing";
+  EXPECT_EQ(typewriter.TypedLength, static_cast<std::int16_t>(line.size()))
+      << "the completing step adds nothing";
 }
 
 TEST_F(Typewriter, ReflectionAdvancesOnlyForCharactersWithImages) {
-  for (const std::string line : {"Hello ", "a#b~c ", "{}[]<>& ", "3 4 5 ", "AJRJUIGHWGB.?!  Whoops! I kinda slipped "}) {
+  for (const std::string line :
+       {"Hello ", "a#b~c ", "{}[]<>& ", "3 4 5 ", "AJRJUIGHWGB.?!  Whoops! I kinda slipped "}) {
     UseLine(line);
     typewriter.ReflectX = 0;
     typewriter.TypedLength = 1;
@@ -124,8 +129,9 @@ TEST_F(Typewriter, ReflectionAdvancesOnlyForCharactersWithImages) {
 }
 
 TEST_F(Typewriter, ReflectionIsTheHalfTurnOfThePrintedCells) {
-  for (const std::string line : {"AJRJUIGHWGB.?!  Whoops! I kinda slipped ", "gjpqy wxz Ab#c()':/3.,?- ",
-                                 "You could probally tell why I named it  "}) {
+  for (const std::string line :
+       {"AJRJUIGHWGB.?!  Whoops! I kinda slipped ", "gjpqy wxz Ab#c()':/3.,?- ",
+        "You could probally tell why I named it  "}) {
     const int steps = TypeLine(line);
     ASSERT_EQ(steps, static_cast<int>(line.size()));
     int slot = 0;
@@ -169,13 +175,15 @@ TEST_F(Typewriter, ALineOfImagesReflectsAllButItsLastCharacter) {
 }
 
 TEST_F(Typewriter, EraseClearsTheTextAndTheRowsEachBlockOwns) {
-  for (const std::string line : {"gjpqy wxz Ab#c ", " ", "", "Hello everyone! This is my (Quillo3's)  ", "~#~a "}) {
+  for (const std::string line :
+       {"gjpqy wxz Ab#c ", " ", "", "Hello everyone! This is my (Quillo3's)  ", "~#~a "}) {
     TypeLine(line);
     FillReflectionArea(7);
     Erase();
     EXPECT_EQ(typewriter.ReflectX, 0) << line;
     EXPECT_EQ(typewriter.TypedLength, 1) << line;
-    for (int column = 1; column <= 40; ++column) EXPECT_TRUE(TopCellBlank(column)) << "'" << line << "' " << column;
+    for (int column = 1; column <= 40; ++column)
+      EXPECT_TRUE(TopCellBlank(column)) << "'" << line << "' " << column;
 
     std::array<int, 320> erase_row{};  // 0: not erased
     int slot = 0;
@@ -236,7 +244,8 @@ TEST_F(Typewriter, LinesThatCompleteAtTheFirstStep) {
     EXPECT_EQ(typewriter.TypedLength, 1) << "'" << line << "'";
     for (int y = 8; y < 200; ++y)
       for (int x = 0; x < 320; ++x)
-        ASSERT_EQ(Pixel(x, y), before[static_cast<std::size_t>(y * 320 + x)]) << "'" << line << "' (" << x << ", " << y << ")";
+        ASSERT_EQ(Pixel(x, y), before[static_cast<std::size_t>(y * 320 + x)])
+            << "'" << line << "' (" << x << ", " << y << ")";
     if (line == "X") {
       ExpectPrinted(1, 'X');
     } else {
@@ -291,7 +300,8 @@ TEST(MessageLines, AreReadFromTheDataTableAfterThePalette) {
   typewriter.CurrentLine = 5;
   scene::ReadMessageLines(screen, typewriter);
   EXPECT_EQ(typewriter.CurrentLine, 1);
-  for (std::size_t k = 1; k <= 21; ++k) EXPECT_EQ(typewriter.MessageLines[k], expected[k]) << "line " << k;
+  for (std::size_t k = 1; k <= 21; ++k)
+    EXPECT_EQ(typewriter.MessageLines[k], expected[k]) << "line " << k;
 }
 
 }  // namespace
