@@ -17,6 +17,11 @@ constexpr std::string_view kGdmId = "GDM\xFE";
 constexpr std::string_view kGdmSecondId = "GMFS";
 constexpr std::size_t kSecondIdOffset = offsetof(ModuleHeader, id2);
 
+// The GDM file header is ModuleHeader without its volume map.
+constexpr std::size_t kGdmFileHeaderBytes =
+    sizeof(ModuleHeader) - sizeof(ModuleHeader::channel_volumes);
+static_assert(kGdmFileHeaderBytes == 157);
+
 constexpr std::size_t kReadPiece = 64 * 1024;
 
 bool HasAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view id) {
@@ -97,16 +102,27 @@ std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes
   const int error = xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size()));
   if (error != 0) return StatusFromLibrary(error, gdm);
 
-  if (gdm) {
-    // The GDM's own header, as the file has it.
-    header = ModuleHeader{};
-    std::memcpy(&header, bytes.data(), std::min(bytes.size(), sizeof header));
-  } else {
-    xmp_module_info info{};
-    xmp_get_module_info(context, &info);
-    header = HeaderFromModule(*info.mod);
-  }
+  xmp_module_info info{};
+  xmp_get_module_info(context, &info);
+  header = gdm ? HeaderFromGdm(bytes, *info.mod) : HeaderFromModule(*info.mod);
   return Code(LoadStatus::loaded);
+}
+
+ModuleHeader HeaderFromGdm(std::span<const std::uint8_t> file, const xmp_module& module) {
+  // The file's fields as they stand; only the volume map, which the file lacks, comes from
+  // the loaded channels.
+  ModuleHeader header = HeaderFromModule(module);
+  auto* const to = reinterpret_cast<std::uint8_t*>(&header);
+  const auto copy = [&](std::size_t from, std::size_t count, std::size_t at) {
+    if (file.size() <= from) return;
+    const std::size_t available = std::min(count, file.size() - from);
+    std::memcpy(to + at, file.data() + from, available);
+  };
+  constexpr std::size_t kVolumesAt = offsetof(ModuleHeader, channel_volumes);
+  constexpr std::size_t kAfterVolumes = offsetof(ModuleHeader, master_volume);
+  copy(0, kVolumesAt, 0);
+  copy(kVolumesAt, kGdmFileHeaderBytes - kVolumesAt, kAfterVolumes);
+  return header;
 }
 
 ModuleHeader HeaderFromModule(const xmp_module& module) {

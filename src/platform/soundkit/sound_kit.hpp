@@ -13,7 +13,8 @@
 
 namespace platform::soundkit {
 
-// The GDM file header layout; the demo reads only ChannelTable (the pan map at offset 81).
+// The GDM header as the kit keeps it: the file's 157-byte header with a channel volume map
+// inserted after the pan map. The demo reads only ChannelTable (the pan map at offset 81).
 #pragma pack(push, 1)
 struct ModuleHeader {
   std::array<std::uint8_t, 4> id;            // "GDM\xFE"
