@@ -17,10 +17,13 @@ Pc::Pc(Host& host, KeyScript script, double start_time_of_day_s)
 void Pc::Advance(std::int64_t ns) {
   const std::int64_t target = clock_.now_ns() + ns;
   while (next_retrace_ns_ <= target) {
-    clock_.AdvanceTo(next_retrace_ns_);
-    script_.Deliver(next_retrace_ns_, keyboard_);
-    host_.Retrace(*this);
+    // The schedule moves on before the host runs, so a host that throws ProgramExit (or
+    // advances the clock itself) never sees the same retrace twice.
+    const std::int64_t retrace_ns = next_retrace_ns_;
     next_retrace_ns_ = RetraceTime(++retrace_index_);
+    clock_.AdvanceTo(retrace_ns);
+    script_.Deliver(retrace_ns, keyboard_);
+    host_.Retrace(*this);
   }
   clock_.AdvanceTo(target);
   script_.Deliver(target, keyboard_);

@@ -39,7 +39,8 @@ class Pc {
   void WaitTicks(std::int64_t ticks);
 
   void Advance(std::int64_t ns);
-  std::int64_t retraces() const { return retrace_index_ - 1; }  // retraces so far
+  // Retraces so far, counting the one a host is being called for.
+  std::int64_t retraces() const { return retrace_index_ - 1; }
 
  private:
   Host& host_;

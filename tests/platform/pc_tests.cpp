@@ -1,4 +1,5 @@
 #include "platform/pc.hpp"
+#include "platform/program_exit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,19 @@ TEST(Pc, NoRetraceBeforeItsMoment) {
   EXPECT_TRUE(host.retrace_ns.empty());
   pc.Advance(1);
   EXPECT_EQ(host.retrace_ns.size(), 1u);
+}
+
+TEST(Pc, AHostThatEndsTheProgramDoesNotSeeThatRetraceAgain) {
+  FakeHost host;
+  host.on_retrace = [](Pc& pc, int n) {
+    EXPECT_EQ(pc.retraces(), n);
+    if (n == 5) throw platform::ProgramExit{platform::kExitStopAfter};
+  };
+  Pc pc(host);
+  EXPECT_THROW(pc.Advance(kSecond), platform::ProgramExit);
+  pc.Advance(RetraceNs(6) - pc.clock().now_ns());  // what the unwinding program still spends
+  ASSERT_EQ(host.retrace_ns.size(), 6u);
+  EXPECT_EQ(host.retrace_ns[5], RetraceNs(6));
 }
 
 TEST(Pc, SpinsAndServiceCallsCostTheMachinesPrices) {
