@@ -26,7 +26,7 @@ using sound_fixtures::DriverText;
 using sound_fixtures::Pans;
 using sound_fixtures::TempFolder;
 
-// Answers: 486-class... P60, Sound Blaster 16, port 220h, IRQ 5, DMA 1, 16 kHz.
+// Answers: Pentium 60, Sound Blaster 16, port 220h, IRQ 5, DMA 1, 16 kHz.
 constexpr const char* kSb16Keys = "3 5 2 2 2 1";
 
 const std::vector<KitCall> kAllCalls = {
@@ -152,7 +152,9 @@ TEST(StartSound, CreatesAMissingModuleEmpty) {
   EXPECT_EQ(std::filesystem::file_size(folder / "ORCHSTM.GDM"), 0u);
   struct stat info {};
   ASSERT_EQ(::stat((folder / "ORCHSTM.GDM").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777 & ~static_cast<mode_t>(0022), 0644u & ~static_cast<mode_t>(0022));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0644u & ~mask);
 }
 
 TEST(StartSound, AModuleThatCanBeNeitherOpenedNorCreatedEndsWithStatus1) {
