@@ -46,6 +46,7 @@ class TempFolder {
     };
     const std::unique_ptr<std::FILE, Close> file(std::fopen((path_ / name).c_str(), "wb"));
     ASSERT_NE(file, nullptr) << name;
+    if (size == 0) return;
     ASSERT_EQ(std::fwrite(data, 1, size, file.get()), size) << name;
   }
   std::filesystem::path path_;
