@@ -252,9 +252,7 @@ TEST_F(Kit, GivesANonGdmModuleAGdmHeaderWithItsPanMap) {
 
 void ExpectGdmHeader(const Bytes& file, const ModuleHeader& header) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&header);
-  // Up to the pan map as in the file; after the volume map, the file's remaining fields.
-  EXPECT_TRUE(std::equal(file.begin(), file.begin() + 113, bytes));
-  EXPECT_TRUE(std::equal(file.begin() + 113, file.begin() + 157, bytes + 145));
+  EXPECT_TRUE(std::equal(file.begin(), file.begin() + 157, bytes));
 }
 
 TEST_F(Kit, KeepsAGdmsOwnHeader) {

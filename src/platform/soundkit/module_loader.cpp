@@ -17,10 +17,6 @@ constexpr std::string_view kGdmId = "GDM\xFE";
 constexpr std::string_view kGdmSecondId = "GMFS";
 constexpr std::size_t kSecondIdOffset = offsetof(ModuleHeader, id2);
 
-// The GDM file header is ModuleHeader without its volume map.
-constexpr std::size_t kGdmFileHeaderBytes =
-    sizeof(ModuleHeader) - sizeof(ModuleHeader::channel_volumes);
-static_assert(kGdmFileHeaderBytes == 157);
 
 constexpr std::size_t kReadPiece = 64 * 1024;
 
@@ -109,19 +105,9 @@ std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes
 }
 
 ModuleHeader HeaderFromGdm(std::span<const std::uint8_t> file, const xmp_module& module) {
-  // The file's fields as they stand; only the volume map, which the file lacks, comes from
-  // the loaded channels.
+  // The file's own fields as they stand; a header cut short keeps the loaded module's values.
   ModuleHeader header = HeaderFromModule(module);
-  auto* const to = reinterpret_cast<std::uint8_t*>(&header);
-  const auto copy = [&](std::size_t from, std::size_t count, std::size_t at) {
-    if (file.size() <= from) return;
-    const std::size_t available = std::min(count, file.size() - from);
-    std::memcpy(to + at, file.data() + from, available);
-  };
-  constexpr std::size_t kVolumesAt = offsetof(ModuleHeader, channel_volumes);
-  constexpr std::size_t kAfterVolumes = offsetof(ModuleHeader, master_volume);
-  copy(0, kVolumesAt, 0);
-  copy(kVolumesAt, kGdmFileHeaderBytes - kVolumesAt, kAfterVolumes);
+  std::memcpy(&header, file.data(), std::min(file.size(), sizeof header));
   return header;
 }
 
@@ -135,7 +121,6 @@ ModuleHeader HeaderFromModule(const xmp_module& module) {
   header.format_major = 1;
   header.format_minor = 0;
   header.ChannelTable.fill(255);
-  header.channel_volumes.fill(0);
   const int used = std::clamp(module.chn, 0, static_cast<int>(header.ChannelTable.size()));
   for (int i = 0; i < used; ++i) {
     const xmp_channel& channel = module.xxc[i];
@@ -144,7 +129,6 @@ ModuleHeader HeaderFromModule(const xmp_module& module) {
     header.ChannelTable[at] = (channel.flg & XMP_CHANNEL_SURROUND)
                                   ? std::uint8_t{16}
                                   : Byte((std::clamp(channel.pan, 0, 255) * 15 + 127) / 255);
-    header.channel_volumes[at] = Byte(std::min(channel.vol, 64));
   }
   header.master_volume = Byte(std::min(module.gvl, 64));
   header.tempo = Byte(module.spd);

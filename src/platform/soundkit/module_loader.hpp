@@ -37,8 +37,7 @@ ModuleBytes ReadModuleBytes(int file_handle, std::uint32_t file_offset);
 std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes,
                         ModuleHeader& header);
 
-// A GDM's header: the file's own fields, which ModuleHeader holds in the same order with a
-// channel volume map after the pan map.
+// A GDM's header: the file's own first 157 bytes.
 ModuleHeader HeaderFromGdm(std::span<const std::uint8_t> file, const xmp_module& module);
 
 // The header a non-GDM module would have as a GDM: its title, tempo, and the pan map of its

@@ -13,8 +13,8 @@
 
 namespace platform::soundkit {
 
-// The GDM header as the kit keeps it: the file's 157-byte header with a channel volume map
-// inserted after the pan map. The demo reads only ChannelTable (the pan map at offset 81).
+// The GDM 1.0 file header, byte for byte. The demo reads only ChannelTable (the pan map at
+// offset 81).
 #pragma pack(push, 1)
 struct ModuleHeader {
   std::array<std::uint8_t, 4> id;            // "GDM\xFE"
@@ -26,7 +26,6 @@ struct ModuleHeader {
   std::uint16_t tracker_id;
   std::uint8_t tracker_major, tracker_minor;
   std::array<std::uint8_t, 32> ChannelTable;  // pan per channel, 255 = unused
-  std::array<std::uint8_t, 32> channel_volumes;
   std::uint8_t master_volume, tempo, bpm;
   std::uint16_t original_format;
   std::uint32_t order_offset;
@@ -45,7 +44,7 @@ struct ModuleHeader {
 };
 #pragma pack(pop)
 static_assert(offsetof(ModuleHeader, ChannelTable) == 81);
-static_assert(sizeof(ModuleHeader) == 189);
+static_assert(sizeof(ModuleHeader) == 157);
 
 enum class KitCall {
   OpenCardDriver, HasExpandedMemory, ReadModule, StartMixer, PlaySong,
