@@ -150,6 +150,16 @@ int CheckModule(const std::string& path, const Limits& limits) {
   checker.Expect(check::WindowRmsDbfs(render->audio, render->loop_at_s - 0.5, 0.5) > -40 &&
                      check::WindowRmsDbfs(render->audio, render->loop_at_s, 0.5) > -40,
                  "sound runs on through the loop point");
+  // Once the last notes before the loop have died away, the way round must sound as the
+  // start did: nothing held over, nothing missing.
+  double worst_db = 0;
+  for (double t = 2.0; t < 6.0; t += 0.25) {
+    const double first = check::WindowRmsDbfs(render->audio, t, 0.25);
+    const double again = check::WindowRmsDbfs(render->audio, render->loop_at_s + t, 0.25);
+    worst_db = std::max(worst_db, std::abs(first - again));
+  }
+  std::cout << "second time round, 2 to 6 s in: within " << worst_db << " dB of the first\n";
+  checker.Expect(worst_db < 1.0, "the way round sounds as the start did");
   CheckAudio(checker, render->audio, render->duration_s, limits);
   return checker.Failed() ? 1 : 0;
 }
