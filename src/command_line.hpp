@@ -9,9 +9,12 @@
 
 namespace app {
 
+enum class ShotFormat { Png, Text };
+
 struct Screenshot {
   std::optional<double> at_seconds;  // nullopt = at the end of the run
-  std::string file;                  // .png or .txt
+  std::string file;
+  ShotFormat format = ShotFormat::Png;  // from the file's ending; --text-dump is always text
 };
 
 struct Options {

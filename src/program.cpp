@@ -1,6 +1,89 @@
 #include "program.hpp"
 
-// STUB
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <memory>
+
+#include "flow/driver.hpp"
+#include "platform/hosts/headless_host.hpp"
+#include "platform/hosts/sdl_host.hpp"
+#include "platform/pc.hpp"
+#include "platform/program_exit.hpp"
+#include "platform/soundkit/sound_kit.hpp"
+
 namespace app {
-int RunProgram(const Options&) { return 0; }
+
+namespace {
+
+std::int64_t Nanoseconds(double seconds) {
+  return std::llround(seconds * static_cast<double>(platform::kNsPerSecond));
+}
+
+platform::hosts::HostOptions HostOptionsOf(const Options& options) {
+  platform::hosts::HostOptions host;
+  for (const Screenshot& shot : options.screenshots) {
+    host.screenshots.push_back(
+        {shot.at_seconds ? std::optional(Nanoseconds(*shot.at_seconds)) : std::nullopt, shot.file,
+         shot.format == ShotFormat::Text ? platform::hosts::ShotFormat::Text
+                                         : platform::hosts::ShotFormat::Png});
+  }
+  host.video_file = options.video_file;
+  host.wav_file = options.wav_file;
+  if (options.stop_after_s) host.stop_after_ns = Nanoseconds(*options.stop_after_s);
+  host.fullscreen = options.fullscreen;
+  host.scale = options.scale;
+  return host;
+}
+
+// The real local time of day, in seconds after midnight, as the BIOS clock would have it.
+double LocalTimeOfDay() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         std::chrono::duration<double>(fraction).count();
+}
+
+std::unique_ptr<platform::Host> MakeHost(const Options& options, std::string& error) {
+  if (options.headless) {
+    auto host = std::make_unique<platform::hosts::HeadlessHost>(HostOptionsOf(options));
+    if (std::optional<std::string> failure = host->Open()) {
+      error = *failure;
+      return nullptr;
+    }
+    return host;
+  }
+  return platform::hosts::SdlHost::Open(HostOptionsOf(options), error);
+}
+
+}  // namespace
+
+int RunProgram(const Options& options) {
+  std::string error;
+  const std::unique_ptr<platform::Host> host = MakeHost(options, error);
+  if (!host) {
+    std::fprintf(stderr, "silver_lagoon: %s\n", error.c_str());
+    return platform::kExitPlatformFailure;
+  }
+  platform::Pc pc(*host, options.keys, options.time_of_day_s.value_or(LocalTimeOfDay()));
+  int status = platform::kExitNormal;
+  try {
+    // The kit goes before the host's last act: its stream closes (the music stops) first.
+    platform::soundkit::SoundKit kit(*host);
+    status = flow::RunDemo(pc, kit);
+  } catch (const platform::ProgramExit& exit) {
+    status = exit.status;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "silver_lagoon: %s\n", failure.what());
+    status = platform::kExitPlatformFailure;
+  }
+  host->Finish(pc, status);
+  return status;
+}
+
 }  // namespace app

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Speed figures of the demo's hosts. Builds first; needs xvfb for the window figures.
+#   (a) headless: virtual seconds per wall second of the scene (target >= 2000)
+#   (b) window host under Xvfb: CPU while the scene runs 20 s, in % of one core (target < 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target silver_lagoon >/dev/null
+cd "$build/data"
+program=./silver_lagoon
+ticks_per_s=$(getconf CLK_TCK)
+
+# (a) The scene with no sound (CPU P60), 600 virtual seconds.
+virtual_s=600
+start_ns=$(date +%s%N)
+status=0
+"$program" --headless --keys "3 0" --stop-after "$virtual_s" >/dev/null || status=$?
+end_ns=$(date +%s%N)
+[ "$status" -eq 3 ] || { echo "headless run ended with status $status, not 3" >&2; exit 1; }
+awk -v v="$virtual_s" -v ns="$((end_ns - start_ns))" 'BEGIN {
+  printf "headless: %d virtual s in %.3f wall s = %.0f virtual s per wall s (target >= 2000)\n",
+         v, ns / 1e9, v / (ns / 1e9) }'
+
+# CPU time (user + system, all threads) of a process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# (b) The window host: set-up takes the first seconds; the scene is measured from 5 s to 25 s.
+window_cpu() {
+  local label=$1; shift
+  env "$@" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$program" --keys "3 0" --scale 1 --stop-after 27 >/dev/null 2>&1 &
+  local runner=$! pid=""  # env runs xvfb-run in its place; the demo is its child
+  for _ in $(seq 50); do
+    pid=$(pgrep -n -P "$runner" -x silver_lagoon || true)
+    [ -n "$pid" ] && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] || { echo "the window host did not start" >&2; wait "$runner" || true; return 1; }
+  sleep 5
+  local before; before=$(cpu_ticks "$pid")
+  sleep 20
+  local after; after=$(cpu_ticks "$pid")
+  wait "$runner" || true
+  awk -v t="$((after - before))" -v hz="$ticks_per_s" -v label="$label" 'BEGIN {
+    printf "window (%s): %.1f%% of one core over 20 s of the scene at 640x480 (target < 5%%)\n",
+           label, 100 * t / hz / 20 }'
+}
+
+if command -v xvfb-run >/dev/null; then
+  window_cpu "the renderer the host chooses"
+else
+  echo "window: skipped, xvfb-run is not installed"
+fi
+
+# Audio figures go here.

@@ -1,0 +1,33 @@
+#pragma once
+// Audio on the virtual clock: at each retrace the source renders exactly the frames due by
+// then, so a run's mix is the same on every machine and every run.
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio.hpp"
+#include "platform/capture/wav_writer.hpp"
+
+namespace platform::hosts {
+
+class ClockedAudio {
+ public:
+  // Starts counting at `start_ns` of virtual time; `wav` (may be null) gets every frame.
+  ClockedAudio(const AudioFormat& format, AudioSource& source, capture::WavWriter* wav,
+               std::int64_t start_ns);
+
+  // Renders the frames due by `now_ns`: floor(now_ns * rate / 1e9) minus those so far.
+  void CatchUp(std::int64_t now_ns);
+  std::int64_t frames_rendered() const { return frames_done_ - frames_at_start_; }
+
+  static std::int64_t FramesDue(std::int64_t now_ns, int rate_hz);
+
+ private:
+  AudioFormat format_;
+  AudioSource& source_;
+  capture::WavWriter* wav_;
+  std::int64_t frames_at_start_;
+  std::int64_t frames_done_;
+  std::vector<std::int16_t> buffer_;
+};
+
+}  // namespace platform::hosts

@@ -1,0 +1,251 @@
+#include "platform/hosts/sdl_host.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/hosts/captures.hpp"
+#include "platform/hosts/layout.hpp"
+#include "platform/hosts/renderer_choice.hpp"
+#include "platform/hosts/sdl_audio.hpp"
+#include "platform/hosts/sdl_handles.hpp"
+#include "platform/hosts/sdl_keys.hpp"
+#include "platform/hosts/sharp_presenter.hpp"
+#include "platform/hosts/text_keys.hpp"
+#include "platform/pc.hpp"
+#include "platform/program_exit.hpp"
+
+namespace platform::hosts {
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+// Virtual time this far behind wall time is not caught up by rushing: the reference moves.
+constexpr std::chrono::nanoseconds kLargestLag = std::chrono::milliseconds(250);
+// How often the wait for the last key looks for a pending quit from a signal.
+constexpr int kDismissalPollMs = 200;
+
+// A screen the window shows: what decides its pixels, kept to skip redrawing an unchanged one.
+bool SameScreen(const vga::Vga& a, const vga::Vga& b) {
+  if (a.mode() != b.mode() || a.dac() != b.dac()) return false;
+  return a.mode() == vga::VideoMode::Text ? a.text() == b.text() : a.pixels() == b.pixels();
+}
+
+// The next free name silver_lagoon-NNNN.png in the current folder.
+std::string NextScreenshotName() {
+  for (int number = 1;; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "silver_lagoon-%04d.png", number);
+    std::error_code error;
+    if (!std::filesystem::exists(name, error)) return name;
+  }
+}
+
+// SDL falls back to drawing nowhere when there is no display; only a user may ask for that.
+bool DrawsNowhere() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver ? driver : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return (name == "offscreen" || name == "dummy") && !(asked && name == asked);
+}
+
+std::string NoDisplay(const char* what) {
+  return std::string("no display for the window (") + what + ": " + SDL_GetError() +
+         "); run with --headless to do without one";
+}
+
+}  // namespace
+
+struct SdlHost::Window {
+  explicit Window(HostOptions options) : captures(std::move(options)) {}
+
+  // The one way SDL events reach the PC: the host's own keys act, the rest are typed.
+  void TakeEvents(Pc& pc);
+  void HandleHostKey(sdl::HostKey key, const vga::Vga& vga);
+  void Show(const vga::Vga& vga, bool even_if_unchanged);
+  void Pace(std::int64_t virtual_ns);
+  void WaitForDismissal(const vga::Vga& vga);
+  void ToggleFullscreen();
+
+  sdl::Library library;  // first in, last out
+  sdl::WindowPtr window;
+  sdl::RendererPtr renderer;
+  std::optional<sdl::SharpPresenter> presenter;
+  Captures captures;
+  vga::RgbFrame frame;
+  std::optional<vga::Vga> shown;  // the screen last presented
+  bool redraw = true;             // the window needs drawing even if the screen is unchanged
+  bool closed = false;            // the user closed the window or pressed Ctrl+C
+  std::optional<WallClock::time_point> wall_at_zero;  // wall time at virtual time 0
+};
+
+std::unique_ptr<SdlHost> SdlHost::Open(HostOptions options, std::string& error) {
+  const bool fullscreen = options.fullscreen;
+  const int asked_scale = options.scale;
+  auto w = std::make_unique<Window>(std::move(options));
+  if (!w->library.Init()) {
+    error = NoDisplay("SDL video");
+    return nullptr;
+  }
+  if (DrawsNowhere()) {
+    SDL_SetError("only the %s video driver is available", SDL_GetCurrentVideoDriver());
+    error = NoDisplay("SDL video");
+    return nullptr;
+  }
+  int scale = asked_scale;
+  if (scale <= 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale({usable.w, usable.h}) : 1;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->window.reset(SDL_CreateWindow("Silver Lagoon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kBaseWindow.width * scale, kBaseWindow.height * scale, flags));
+  if (!w->window) {
+    error = NoDisplay("window");
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(w->window.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
+  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  w->renderer = sdl::MakeRenderer(*w->window);
+  if (!w->renderer) {
+    error = NoDisplay("renderer");
+    return nullptr;
+  }
+  w->presenter.emplace(*w->renderer);
+  if (std::optional<std::string> capture_error = w->captures.Open()) {
+    error = *capture_error;
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  return std::make_unique<SdlHost>(std::move(w));
+}
+
+SdlHost::SdlHost(std::unique_ptr<Window> window) : window_(std::move(window)) {}
+SdlHost::~SdlHost() = default;
+
+void SdlHost::Window::TakeEvents(Pc& pc) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed = true;
+        throw ProgramExit{kExitNormal};
+      case SDL_KEYDOWN:
+        if (const std::optional<sdl::HostKey> host_key = sdl::HostKeyOf(event.key)) {
+          if (*host_key == sdl::HostKey::Quit) {
+            closed = true;
+            throw ProgramExit{kExitNormal};
+          }
+          HandleHostKey(*host_key, pc.vga());
+        } else if (const std::optional<Key> key = sdl::PcKeyOf(event.key)) {
+          pc.keyboard().Press(*key);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        for (const Key& key : KeysForText(event.text.text)) pc.keyboard().Press(key);
+        break;
+      case SDL_WINDOWEVENT: redraw = true; break;
+      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+      case SDL_RENDER_DEVICE_RESET:
+        presenter->Reset();
+        redraw = true;
+        break;
+      default: break;
+    }
+  }
+}
+
+void SdlHost::Window::HandleHostKey(sdl::HostKey key, const vga::Vga& vga) {
+  switch (key) {
+    case sdl::HostKey::ToggleFullscreen: ToggleFullscreen(); break;
+    case sdl::HostKey::Screenshot: {
+      const std::string name = NextScreenshotName();
+      if (SaveScreenshot(name, ShotFormat::Png, vga)) {
+        std::fprintf(stderr, "silver_lagoon: saved %s\n", name.c_str());
+      } else {
+        std::fprintf(stderr, "silver_lagoon: cannot write the screenshot %s\n", name.c_str());
+      }
+      break;
+    }
+    case sdl::HostKey::Quit: break;
+  }
+}
+
+void SdlHost::Window::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  redraw = true;
+}
+
+void SdlHost::Window::Show(const vga::Vga& vga, bool even_if_unchanged) {
+  if (!even_if_unchanged && !redraw && shown && SameScreen(*shown, vga)) return;
+  vga::Render(vga, frame);
+  presenter->Present(frame);
+  shown = vga;
+  redraw = false;
+}
+
+void SdlHost::Window::Pace(std::int64_t virtual_ns) {
+  const WallClock::time_point now = WallClock::now();
+  const std::chrono::nanoseconds virtual_time(virtual_ns);
+  if (!wall_at_zero) wall_at_zero = now - virtual_time;
+  const std::chrono::nanoseconds ahead = virtual_time - (now - *wall_at_zero);
+  if (ahead < -kLargestLag) {
+    wall_at_zero = now - virtual_time;  // fell far behind: carry on from here at normal speed
+  } else if (ahead > std::chrono::milliseconds(0)) {
+    SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(ahead).count()));
+  }
+}
+
+void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
+  SDL_Event event;
+  for (;;) {
+    if (!SDL_WaitEventTimeout(&event, kDismissalPollMs)) continue;
+    switch (event.type) {
+      case SDL_QUIT: return;
+      case SDL_KEYDOWN:
+        if (const std::optional<sdl::HostKey> host_key = sdl::HostKeyOf(event.key)) {
+          if (*host_key == sdl::HostKey::Quit) return;
+          HandleHostKey(*host_key, vga);
+        } else if (!sdl::IsModifierKey(event.key)) {
+          return;
+        }
+        break;
+      case SDL_WINDOWEVENT:
+      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+      case SDL_RENDER_DEVICE_RESET:
+        presenter->Reset();
+        redraw = true;
+        break;
+      default: break;
+    }
+    if (redraw) Show(vga, true);
+  }
+}
+
+void SdlHost::Retrace(Pc& pc) {
+  window_->TakeEvents(pc);
+  window_->captures.Retrace(pc);
+  window_->Show(pc.vga(), false);
+  window_->Pace(pc.clock().now_ns());
+}
+
+void SdlHost::Finish(const Pc& pc, int status) {
+  window_->captures.Finish(pc);
+  if (!window_->closed && status != kExitStopAfter) {
+    window_->Show(pc.vga(), true);
+    window_->WaitForDismissal(pc.vga());
+  }
+  PrintFinalScreen(pc.vga());
+}
+
+std::unique_ptr<AudioStream> SdlHost::OpenAudio(const AudioFormat& format, AudioSource& source) {
+  return sdl::AudioDevice::Open(format, source, window_->captures.WavFor(format));
+}
+
+}  // namespace platform::hosts
