@@ -45,7 +45,7 @@ using ValueReader = std::function<void(Options&, const std::string& name, const 
 void ReadKeys(Options& options, const std::string& name, const std::string& value) {
   std::string error;
   std::optional<platform::KeyScript> script = platform::KeyScript::Parse(value, &error);
-  if (!script) throw Failure{name + ": " + error};
+  if (!script) throw Failure{error.empty() ? name + ": bad key script" : error};
   options.keys = std::move(*script);
 }
 

@@ -1,0 +1,135 @@
+#include "command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::Options;
+using app::ShotFormat;
+
+struct GoodCase {
+  std::vector<std::string> args;
+  std::function<void(const Options&)> check;
+};
+
+class GoodCommandLine : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLine, GivesTheOptions) {
+  const app::ParseResult parsed = app::ParseCommandLine(GetParam().args);
+  const auto* options = std::get_if<Options>(&parsed);
+  ASSERT_NE(options, nullptr);
+  GetParam().check(*options);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoodCommandLine,
+    testing::Values(
+        GoodCase{{},
+                 [](const Options& o) {
+                   EXPECT_FALSE(o.headless);
+                   EXPECT_TRUE(o.screenshots.empty());
+                   EXPECT_FALSE(o.stop_after_s);
+                   EXPECT_FALSE(o.time_of_day_s);
+                   EXPECT_EQ(o.scale, 0);
+                   EXPECT_TRUE(o.keys.finished());
+                 }},
+        GoodCase{{"--headless", "--fullscreen", "--scale", "3"},
+                 [](const Options& o) {
+                   EXPECT_TRUE(o.headless);
+                   EXPECT_TRUE(o.fullscreen);
+                   EXPECT_EQ(o.scale, 3);
+                 }},
+        GoodCase{{"--keys", "3 0 +5 q"}, [](const Options& o) { EXPECT_FALSE(o.keys.finished()); }},
+        GoodCase{{"--screenshot", "2.5:a.png", "--screenshot=end:b.txt", "--text-dump", "c"},
+                 [](const Options& o) {
+                   ASSERT_EQ(o.screenshots.size(), 3u);
+                   EXPECT_EQ(o.screenshots[0].at_seconds, 2.5);
+                   EXPECT_EQ(o.screenshots[0].file, "a.png");
+                   EXPECT_EQ(o.screenshots[0].format, ShotFormat::Png);
+                   EXPECT_FALSE(o.screenshots[1].at_seconds);
+                   EXPECT_EQ(o.screenshots[1].format, ShotFormat::Text);
+                   // A text dump is text whatever its name.
+                   EXPECT_FALSE(o.screenshots[2].at_seconds);
+                   EXPECT_EQ(o.screenshots[2].file, "c");
+                   EXPECT_EQ(o.screenshots[2].format, ShotFormat::Text);
+                 }},
+        GoodCase{{"--screenshot", "0:dir:with:colons.png"},
+                 [](const Options& o) {
+                   ASSERT_EQ(o.screenshots.size(), 1u);
+                   EXPECT_EQ(o.screenshots[0].at_seconds, 0.0);
+                   EXPECT_EQ(o.screenshots[0].file, "dir:with:colons.png");
+                 }},
+        GoodCase{{"--video", "v.y4m", "--wav=m.wav"},
+                 [](const Options& o) {
+                   EXPECT_EQ(o.video_file, "v.y4m");
+                   EXPECT_EQ(o.wav_file, "m.wav");
+                 }},
+        GoodCase{{"--time-of-day", "43200.5", "--stop-after", "600"},
+                 [](const Options& o) {
+                   EXPECT_EQ(o.time_of_day_s, 43200.5);
+                   EXPECT_EQ(o.stop_after_s, 600.0);
+                 }},
+        GoodCase{{"--time-of-day", "0", "--stop-after", "0"}, [](const Options& o) {
+                   EXPECT_EQ(o.time_of_day_s, 0.0);
+                   EXPECT_EQ(o.stop_after_s, 0.0);
+                 }}));
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string names;  // the message must name this
+};
+
+class BadCommandLine : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, IsOneLineNamingTheFault) {
+  const app::ParseResult parsed = app::ParseCommandLine(GetParam().args);
+  const auto* bad = std::get_if<app::BadCommandLine>(&parsed);
+  ASSERT_NE(bad, nullptr);
+  EXPECT_NE(bad->message.find(GetParam().names), std::string::npos) << bad->message;
+  EXPECT_EQ(bad->message.find('\n'), std::string::npos) << bad->message;
+  EXPECT_FALSE(bad->message.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLine,
+    testing::Values(BadCase{{"--frobnicate"}, "--frobnicate"},
+                    BadCase{{"stray"}, "stray"},
+                    BadCase{{"--keys"}, "--keys"},
+                    BadCase{{"--keys", "3 Banana"}, "Banana"},
+                    BadCase{{"--keys", "+x"}, "+x"},
+                    BadCase{{"--screenshot", "a.png"}, "--screenshot"},
+                    BadCase{{"--screenshot", "soon:a.png"}, "soon"},
+                    BadCase{{"--screenshot", "-1:a.png"}, "-1"},
+                    BadCase{{"--screenshot", "1:a.bmp"}, "a.bmp"},
+                    BadCase{{"--screenshot", "1:.png"}, ".png"},
+                    BadCase{{"--video", ""}, "--video"},
+                    BadCase{{"--wav"}, "--wav"},
+                    BadCase{{"--text-dump="}, "--text-dump"},
+                    BadCase{{"--time-of-day", "86400"}, "86400"},
+                    BadCase{{"--time-of-day", "noon"}, "noon"},
+                    BadCase{{"--stop-after", "5s"}, "5s"},
+                    BadCase{{"--stop-after", "nan"}, "nan"},
+                    BadCase{{"--stop-after", "1e3"}, "1e3"},
+                    BadCase{{"--scale", "0"}, "--scale"},
+                    BadCase{{"--scale", "2.5"}, "2.5"},
+                    BadCase{{"--headless", "--scale", "17"}, "17"}));
+
+TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
+  EXPECT_TRUE(std::holds_alternative<app::ShowHelp>(app::ParseCommandLine({"--help", "--bad"})));
+  EXPECT_TRUE(std::holds_alternative<app::ShowVersion>(app::ParseCommandLine({"--version"})));
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+  const std::string help = app::HelpText();
+  for (const char* option : {"--headless", "--keys", "--screenshot", "--text-dump", "--video",
+                             "--wav", "--time-of-day", "--stop-after", "--fullscreen", "--scale",
+                             "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Whole runs of the program as the command line starts them, on the headless host.
+#include "program.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_line.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return v;
+}
+
+struct PngFacts {
+  std::uint32_t width = 0, height = 0;
+  int colour_type = -1;  // 2 = RGB, 3 = palette indices
+  std::string palette;   // the PLTE chunk's data
+};
+
+PngFacts ReadPng(const fs::path& path) {
+  const std::string bytes = ReadFile(path);
+  PngFacts facts;
+  if (bytes.size() < 33 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return facts;
+  facts.width = BigEndian32(bytes, 16);
+  facts.height = BigEndian32(bytes, 20);
+  facts.colour_type = static_cast<std::uint8_t>(bytes[25]);
+  for (std::size_t at = 8; at + 8 <= bytes.size();) {
+    const std::uint32_t length = BigEndian32(bytes, at);
+    if (bytes.compare(at + 4, 4, "PLTE") == 0) facts.palette = bytes.substr(at + 8, length);
+    at += 12 + length;
+  }
+  return facts;
+}
+
+// A run of RunProgram from the data folder, its files in a fresh folder and its standard
+// output caught in a file.
+class ProgramRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("sl_app_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+
+  int Run(const std::vector<std::string>& args) {
+    const app::ParseResult parsed = app::ParseCommandLine(args);
+    const auto* options = std::get_if<app::Options>(&parsed);
+    if (options == nullptr) {
+      ADD_FAILURE() << "the command line was refused";
+      return -1;
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(SL_DATA_DIR);
+    std::fflush(stdout);
+    const int saved_stdout = dup(STDOUT_FILENO);
+    const int out = open(File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    close(out);
+    const int status = app::RunProgram(*options);
+    std::fflush(stdout);
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    fs::current_path(previous);
+    stdout_text_ = ReadFile(File("stdout"));
+    return status;
+  }
+
+  const std::string& stdout_text() const { return stdout_text_; }
+
+ private:
+  fs::path dir_;
+  std::string stdout_text_;
+};
+
+// Keys: wait a second on the first question, then P60 and no sound; quit in the scene.
+constexpr const char* kQuitInScene = "+1 3 0 +6 q";
+
+TEST_F(ProgramRun, ExitStatusOfANormalEndAndOfStopAfter) {
+  EXPECT_EQ(Run({"--headless", "--keys", kQuitInScene, "--time-of-day", "100"}), 0);
+  EXPECT_EQ(Run({"--headless", "--keys", "3 0", "--stop-after", "2"}), 3);
+  EXPECT_EQ(Run({"--headless", "--stop-after", "0"}), 3);
+}
+
+TEST_F(ProgramRun, ScreenshotsInTextAndGraphicsMode) {
+  ASSERT_EQ(Run({"--headless", "--keys", kQuitInScene, "--time-of-day", "100",
+                 "--screenshot", "0.5:" + File("text.png"), "--screenshot", "0.5:" + File("text.txt"),
+                 "--screenshot", "5:" + File("scene.png"), "--screenshot", "5:" + File("scene.txt")}),
+            0);
+  const PngFacts text = ReadPng(File("text.png"));
+  EXPECT_EQ(text.width, 720u);
+  EXPECT_EQ(text.height, 400u);
+  EXPECT_EQ(text.colour_type, 2);
+
+  const PngFacts scene = ReadPng(File("scene.png"));
+  EXPECT_EQ(scene.width, 320u);
+  EXPECT_EQ(scene.height, 200u);
+  EXPECT_EQ(scene.colour_type, 3);
+  ASSERT_EQ(scene.palette.size(), 256u * 3);
+  // The scene's colour 15 is white: 63 on the 6-bit DAC is 255 on an 8-bit scale.
+  EXPECT_EQ(scene.palette.substr(15 * 3, 3), "\xFF\xFF\xFF");
+
+  const std::vector<std::string> dump = Lines(ReadFile(File("text.txt")));
+  ASSERT_EQ(dump.size(), 51u);
+  EXPECT_NE(dump[1].find("Silver Lagoon"), std::string::npos);
+  EXPECT_EQ(dump[25], "");
+  for (std::size_t row = 26; row < 51; ++row) EXPECT_EQ(dump[row].size(), 160u) << row;
+
+  EXPECT_EQ(ReadFile(File("scene.txt")), "graphics\n");
+}
+
+TEST_F(ProgramRun, TextDumpAtTheEndMatchesWhatStandardOutputShows) {
+  ASSERT_EQ(Run({"--headless", "--keys", kQuitInScene, "--time-of-day", "100", "--text-dump",
+                 File("end.dump"), "--screenshot", "end:" + File("end.png")}),
+            0);
+  const std::vector<std::string> dump = Lines(ReadFile(File("end.dump")));
+  ASSERT_EQ(dump.size(), 51u);
+  // Standard output (not a terminal) is the dump's 25 text rows, plain, with trailing blanks
+  // and trailing empty rows left off.
+  std::vector<std::string> rows(dump.begin(), dump.begin() + 25);
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  ASSERT_FALSE(rows.empty()) << "the closing screen is blank";
+  EXPECT_EQ(Lines(stdout_text()), rows);
+  EXPECT_EQ(stdout_text().find('\x1b'), std::string::npos);
+  EXPECT_EQ(ReadPng(File("end.png")).width, 720u);
+}
+
+TEST_F(ProgramRun, ScreenshotAtTheEndOfAStoppedRun) {
+  ASSERT_EQ(Run({"--headless", "--keys", "3 0", "--stop-after", "5", "--screenshot",
+                 "end:" + File("end.txt")}),
+            3);
+  EXPECT_EQ(ReadFile(File("end.txt")), "graphics\n");
+  EXPECT_EQ(stdout_text(), "") << "the text screen is not on show in graphics mode";
+}
+
+TEST_F(ProgramRun, VideoHasOneFramePerRetrace) {
+  // Stopped at the first retrace at or after 1 s: retraces k/70 s for k = 1..70.
+  ASSERT_EQ(Run({"--headless", "--keys", "3 0", "--stop-after", "1", "--video", File("v.y4m")}),
+            3);
+  const std::string video = ReadFile(File("v.y4m"));
+  const std::string header = "YUV4MPEG2 W640 H480 F70:1 Ip A1:1 C444\n";
+  ASSERT_EQ(video.compare(0, header.size(), header), 0);
+  constexpr std::size_t kFrameBytes = 640 * 480 * 3;
+  std::size_t frames = 0;
+  for (std::size_t at = header.size(); at < video.size(); at += 6 + kFrameBytes, ++frames) {
+    ASSERT_EQ(video.compare(at, 6, "FRAME\n"), 0) << "frame " << frames;
+  }
+  EXPECT_EQ(frames, 70u);
+  EXPECT_EQ(video.size(), header.size() + 70 * (6 + kFrameBytes));
+}
+
+TEST_F(ProgramRun, SameTimeOfDaySameScene) {
+  // The time of day seeds the drops: the same start gives the same picture, another start
+  // another one.
+  for (const auto& [name, time] : {std::pair{"a.png", "100"}, {"b.png", "100"}, {"c.png", "5000"}}) {
+    ASSERT_EQ(Run({"--headless", "--keys", "3 0", "--stop-after", "8", "--time-of-day", time,
+                   "--screenshot", std::string("7.5:") + File(name)}),
+              3);
+  }
+  EXPECT_EQ(ReadFile(File("a.png")), ReadFile(File("b.png")));
+  EXPECT_NE(ReadFile(File("a.png")), ReadFile(File("c.png")));
+}
+
+TEST_F(ProgramRun, CaptureFileThatCannotBeWrittenIsAPlatformFailure) {
+  EXPECT_EQ(Run({"--headless", "--video", File("no/such/folder/v.y4m")}), 1);
+}
+
+TEST_F(ProgramRun, WavIsTheSameOnTwoIdenticalRuns) {
+  const fs::path module = fs::path(SL_DATA_DIR) / "ORCHSTM.GDM";
+  if (!fs::exists(module) || fs::file_size(module) == 0) GTEST_SKIP() << "no tune built";
+  // P60, Sound Blaster 16, port, IRQ and DMA detected, super high quality.
+  for (const char* name : {"a.wav", "b.wav"}) {
+    ASSERT_EQ(Run({"--headless", "--keys", "3 5 9 8 7 3", "--stop-after", "6", "--wav",
+                   File(name)}),
+              3);
+  }
+  const std::string a = ReadFile(File("a.wav"));
+  ASSERT_GT(a.size(), 44u + 44'000 * 4) << "less than a second of music";
+  EXPECT_EQ(a.compare(0, 4, "RIFF"), 0);
+  EXPECT_EQ(a, ReadFile(File("b.wav")));
+  EXPECT_NE(a.find_first_not_of('\0', 44), std::string::npos) << "only silence";
+}
+
+}  // namespace
