@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the whole program and its tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan/ and runs every test there; any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${SL_ASAN_BUILD_DIR:-build-asan}
+
+cmake -S . -B "$build_dir" -G Ninja -DSL_WERROR=ON -DSL_SANITIZE=address,undefined >/dev/null
+cmake --build "$build_dir"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Tests labelled no_sanitizers cannot run under ASan (none today; the label is the way out).
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE no_sanitizers
