@@ -135,7 +135,9 @@ std::optional<CardDriver> ParseCardDriver(std::string_view text) {
 }
 
 DriverFile LoadCardDriver(const std::string& file_name, std::uint32_t file_offset) {
-  const FileDescriptor file(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking: opening a FIFO for reading would otherwise wait for a writer forever; it
+  // then fails at the read instead. Regular files ignore the flag.
+  const FileDescriptor file(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return {static_cast<std::int16_t>(kOpenFailureBase + errno), std::nullopt};
 
   // One byte past the limit tells an oversized driver from one that just fits.
@@ -151,10 +153,13 @@ DriverFile LoadCardDriver(const std::string& file_name, std::uint32_t file_offse
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
-  if (filled > kMaxDriverBytes) return {Code(DriverResult::file_too_large), std::nullopt};
   text.resize(filled);
+  return DriverFromBytes(text);
+}
 
-  auto driver = ParseCardDriver(text);
+DriverFile DriverFromBytes(std::string_view bytes) {
+  if (bytes.size() > kMaxDriverBytes) return {Code(DriverResult::file_too_large), std::nullopt};
+  auto driver = ParseCardDriver(bytes);
   if (!driver) return {Code(DriverResult::bad_identification), std::nullopt};
   return {Code(DriverResult::ready), std::move(driver)};
 }

@@ -48,6 +48,10 @@ struct DriverFile {
 // Reads the driver that starts `file_offset` bytes into `file_name`.
 DriverFile LoadCardDriver(const std::string& file_name, std::uint32_t file_offset);
 
+// The driver in `bytes`, everything the file holds from the offset on: too large (9),
+// malformed (10) or ready.
+DriverFile DriverFromBytes(std::string_view bytes);
+
 // The resources asked for (0xFFFF / 255 = detect), checked against the card's lists.
 struct Resources {
   std::uint16_t port = 0;
