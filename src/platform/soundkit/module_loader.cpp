@@ -1,5 +1,6 @@
 #include "platform/soundkit/module_loader.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,9 +64,41 @@ std::uint16_t OriginalFormat(std::string_view type) {
   return 0;
 }
 
+// libxmp reads the orders, patterns and samples where the GDM header points; a sample data
+// offset past the end still loads there, as silence. Any of them outside the file is damage.
+bool GdmPointsInside(std::span<const std::uint8_t> file) {
+  if (file.size() < sizeof(ModuleHeader)) return true;  // libxmp refuses a cut header itself
+  ModuleHeader header;
+  std::memcpy(&header, file.data(), sizeof header);
+  const std::uint64_t size = file.size();
+  // The first three always have something to read; sample data may be empty, so may end there.
+  return header.order_offset < size && header.pattern_offset < size &&
+         header.sample_header_offset < size && header.sample_data_offset <= size;
+}
+
+// libxmp 4.5 can start a module at an order its scan never timed, at tempo 0: its player then
+// loops for ever or writes past its buffer. The first frame's tempo tells before anything plays.
+int StartTempoCheck(xmp_context context, bool& timed) {
+  constexpr int kAnyRateHz = 22'050;
+  const int error = xmp_start_player(context, kAnyRateHz, 0);
+  if (error != 0) return error;
+  xmp_frame_info frame{};
+  xmp_get_frame_info(context, &frame);
+  xmp_end_player(context);
+  timed = frame.bpm > 0 && frame.speed > 0;
+  return 0;
+}
+
 }  // namespace
 
 ModuleBytes ReadModuleBytes(int file_handle, std::uint32_t file_offset) {
+  // A module sits at an offset inside a regular file. Anything else is refused before a read:
+  // a FIFO or a terminal could block it, a device like /dev/zero never ends.
+  struct ::stat info {};
+  if (::fstat(file_handle, &info) != 0) return {static_cast<std::int16_t>(kReadFailureBase + errno), {}};
+  if (!S_ISREG(info.st_mode))
+    return {static_cast<std::int16_t>(kReadFailureBase + (S_ISDIR(info.st_mode) ? EISDIR : ESPIPE)), {}};
+
   ModuleBytes result;
   try {
     std::size_t filled = 0;
@@ -94,9 +127,15 @@ std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes
   const bool gdm = HasAt(bytes, 0, kGdmId);
   if (gdm && bytes.size() < kSecondIdOffset + kGdmSecondId.size()) return Code(LoadStatus::corrupt);
   if (gdm && !HasAt(bytes, kSecondIdOffset, kGdmSecondId)) return Code(LoadStatus::bad_format_id);
+  if (gdm && !GdmPointsInside(bytes)) return Code(LoadStatus::corrupt);
 
   const int error = xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size()));
   if (error != 0) return StatusFromLibrary(error, gdm);
+  bool timed = false;
+  if (const int start_error = StartTempoCheck(context, timed); start_error != 0 || !timed) {
+    xmp_release_module(context);
+    return start_error != 0 ? StatusFromLibrary(start_error, gdm) : Code(LoadStatus::corrupt);
+  }
 
   xmp_module_info info{};
   xmp_get_module_info(context, &info);
