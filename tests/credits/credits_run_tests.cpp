@@ -5,22 +5,13 @@
 #include <string_view>
 
 #include "platform/vga/fonts.hpp"
+#include "credits/credits_screen.hpp"
 #include "support/test_host.hpp"
 
 namespace {
 
-struct Line {
-  std::string_view text;
-  int row, column;
-};
-constexpr Line kLines[] = {
-    {"The credits:", 1, 1},
-    {"Orchard of Steam .S3M provided by:", 2, 1},
-    {"Amber Cadence of the Night Forge", 3, 1},
-    {"BWSB Music and Sound Engine", 4, 1},
-    {"was used for the music!", 5, 1},
-    {"Bye! :)", 6, 10},
-};
+using credits_testing::kLines;
+using credits_testing::Line;
 
 bool CellLit(const platform::Pc& pc, int row, int column) {
   for (int y = 8 * (row - 1); y < 8 * row; ++y)

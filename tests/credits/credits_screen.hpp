@@ -4,26 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
+#include <string_view>
 
 #include "display/display.hpp"
-#include "platform/host.hpp"
 #include "platform/pc.hpp"
+#include "support/test_host.hpp"
 
 namespace credits_testing {
 
-class WatchingHost : public platform::Host {
- public:
-  void Retrace(platform::Pc& pc) override {
-    if (on_retrace) on_retrace(pc);
-  }
-  void Finish(const platform::Pc&, int) override {}
-  std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat&,
-                                                   platform::AudioSource&) override {
-    return nullptr;
-  }
-  std::function<void(platform::Pc&)> on_retrace;
+// The credit lines and their places, as the sequence shows them.
+struct Line {
+  std::string_view text;
+  int row, column;
+};
+constexpr Line kLines[] = {
+    {"The credits:", 1, 1},
+    {"Orchard of Steam .S3M provided by:", 2, 1},
+    {"Amber Cadence of the Night Forge", 3, 1},
+    {"BWSB Music and Sound Engine", 4, 1},
+    {"was used for the music!", 5, 1},
+    {"Bye! :)", 6, 10},
 };
 
 class CreditsScreen : public ::testing::Test {
@@ -38,7 +38,7 @@ class CreditsScreen : public ::testing::Test {
   }
   std::int64_t now_ns() const { return pc.clock().now_ns(); }
 
-  WatchingHost host;
+  testing_support::TestHost host;
   platform::Pc pc;
   display::Display screen;
 };

@@ -77,19 +77,8 @@ TEST_F(Credits, PrintsNoMoreThanFortyCharacters) {
       EXPECT_TRUE(CellBlank(row, column)) << row << ", " << column;
 }
 
-// The credit lines and their places, as the sequence shows them.
-struct Line {
-  std::string_view text;
-  int row, column;
-};
-constexpr Line kLines[] = {
-    {"The credits:", 1, 1},
-    {"Orchard of Steam .S3M provided by:", 2, 1},
-    {"Amber Cadence of the Night Forge", 3, 1},
-    {"BWSB Music and Sound Engine", 4, 1},
-    {"was used for the music!", 5, 1},
-    {"Bye! :)", 6, 10},
-};
+using credits_testing::kLines;
+using credits_testing::Line;
 
 TEST_F(Credits, EndWithAllSixLinesOneLevelBelowTheirGlow) {
   Flag FadeDone = Flag::ok;
@@ -120,7 +109,7 @@ class WatchedCredits {
     for (auto& colour : pc_.vga().dac()) colour = {};
     platform::vga::Dac previous = pc_.vga().dac();
     int still_for = 0;
-    host_.on_retrace = [&](platform::Pc& watched) {
+    host_.EveryRetrace([&](platform::Pc& watched) {
       const bool same = watched.vga().dac() == previous;
       previous = watched.vga().dac();
       still_for = same ? still_for + 1 : 0;
@@ -129,10 +118,10 @@ class WatchedCredits {
       stills.back() = still_for;
       if (static_cast<int>(stills.size()) == key_in_pause && still_for == key_after)
         watched.keyboard().Press({'x', 0x2D});
-    };
+    });
     Flag FadeDone = Flag::no;
     credits::RunCredits(screen_, CpuClass::P60, FadeDone);
-    host_.on_retrace = nullptr;
+    host_.EveryRetrace(nullptr);
     end_s = pc_.clock().now_seconds();
   }
 
@@ -140,7 +129,7 @@ class WatchedCredits {
   double end_s = 0;
 
  private:
-  credits_testing::WatchingHost host_;
+  testing_support::TestHost host_;
   platform::Pc pc_;
   display::Display screen_;
 };

@@ -86,13 +86,13 @@ TEST_F(Glow, FirstWriteGoesToTheRegisterPastTheText) {
     pc.Advance(retrace * platform::kNsPerSecond / platform::kRetraceHz - 150'000 - now_ns());
     platform::vga::Dac seen{};
     bool looked = false;
-    host.on_retrace = [&](platform::Pc& watched) {
+    host.EveryRetrace([&](platform::Pc& watched) {
       if (looked) return;
       seen = watched.vga().dac();
       looked = true;
-    };
+    });
     credits::GlowInText(screen, CpuClass::P60, glow.text);
-    host.on_retrace = nullptr;
+    host.EveryRetrace(nullptr);
     ASSERT_TRUE(looked);
     for (int index = 0; index < 256; ++index) {
       const platform::vga::Rgb6 expected = index == glow.first_register

@@ -7,22 +7,14 @@
 #include <utility>
 
 #include "display/display.hpp"
-#include "platform/host.hpp"
 #include "platform/key_script.hpp"
 #include "platform/pc.hpp"
+#include "support/test_host.hpp"
 
 namespace display_testing {
 
 // No window, no sound, nothing at the retraces.
-class QuietHost : public platform::Host {
- public:
-  void Retrace(platform::Pc&) override {}
-  void Finish(const platform::Pc&, int) override {}
-  std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat&,
-                                                   platform::AudioSource&) override {
-    return nullptr;
-  }
-};
+using QuietHost = testing_support::TestHost;
 
 struct Machine {
   explicit Machine(platform::KeyScript script = {}) : pc(host, std::move(script)), screen(pc) {}

@@ -6,21 +6,13 @@
 #include <memory>
 
 #include "display/display.hpp"
-#include "platform/host.hpp"
 #include "platform/pc.hpp"
+#include "support/test_host.hpp"
 
 namespace scene_testing {
 
 // No window, no sound, nothing at the retraces.
-class QuietHost : public platform::Host {
- public:
-  void Retrace(platform::Pc&) override {}
-  void Finish(const platform::Pc&, int) override {}
-  std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat&,
-                                                   platform::AudioSource&) override {
-    return nullptr;
-  }
-};
+using QuietHost = testing_support::TestHost;
 
 // The closed form of the backdrop's colour bounce: the step above the ramp's low end of the
 // i-th drawn column.
