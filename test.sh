@@ -6,3 +6,5 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DSL_WERROR=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+scripts/sanitized-tests.sh
