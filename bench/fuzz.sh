@@ -16,7 +16,7 @@ fuzz/make-corpus.sh "$build_dir" "$build_dir/seeds"
 
 # Modules are cut to 64 KiB: the tune's header and first patterns, not its samples, are where
 # the loader decides.
-declare -A extra=([card_driver_fuzzer]="" [module_fuzzer]="-max_len=65536")
+declare -A extra=([card_driver_fuzzer]="" [module_fuzzer]="-max_len=65536 -dict=fuzz/module.dict")
 declare -A seeds=([card_driver_fuzzer]=card_driver [module_fuzzer]=module)
 pids=()
 for target in card_driver_fuzzer module_fuzzer; do
