@@ -10,5 +10,5 @@ cmake --build "$build_dir"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Tests labelled no_sanitizers cannot run under ASan (none today; the label is the way out).
+# Tests labelled no_sanitizers are left out: third-party libraries they load leak at exit.
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE no_sanitizers
