@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/hosts/sharp_presenter.hpp"
+#include "platform/hosts/surface_presenter.hpp"
+
 namespace platform::hosts::sdl {
 
 namespace {
@@ -32,18 +35,29 @@ bool RasterisesOnCpu(SDL_Renderer& renderer) {
   return false;
 }
 
+bool DrawsOnCpu(SDL_Renderer& renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(&renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    return true;
+  }
+  return RasterisesOnCpu(renderer);
+}
+
 }  // namespace
 
-RendererPtr MakeRenderer(SDL_Window& window) {
+std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& renderer) {
   const bool user_chose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  RendererPtr renderer(SDL_CreateRenderer(&window, -1, SDL_RENDERER_TARGETTEXTURE));
-  if (renderer && !user_chose && RasterisesOnCpu(*renderer)) {
-    renderer.reset();
-    // The software renderer's window surface must not go through that GL either.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_TARGETTEXTURE));
+  if (renderer && (user_chose || !DrawsOnCpu(*renderer))) {
+    return std::make_unique<SharpPresenter>(*renderer);
   }
-  if (!renderer) renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE));
-  return renderer;
+  renderer.reset();
+  // The window surface must not go through a renderer either.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SurfacePresenter::Suits(window)) return std::make_unique<SurfacePresenter>(window);
+  renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer) return nullptr;
+  return std::make_unique<SharpPresenter>(*renderer);
 }
 
 }  // namespace platform::hosts::sdl

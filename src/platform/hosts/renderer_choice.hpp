@@ -1,11 +1,17 @@
 #pragma once
-// The renderer for the window: SDL's first choice, unless that is OpenGL rasterised on the CPU
-// (a machine or X server without a GPU), where SDL's own software renderer costs a fraction of
-// the CPU. A renderer the user names in SDL_RENDER_DRIVER is always kept.
+// How the window is drawn: through SDL's first-choice renderer when a GPU does the work, else
+// by us into the window surface (a machine or X server without a GPU, where OpenGL would be
+// rasterised on the CPU and SDL's software renderer would only add copies). A renderer the
+// user names in SDL_RENDER_DRIVER is always kept.
+#include <memory>
+
+#include "platform/hosts/presenter.hpp"
 #include "platform/hosts/sdl_handles.hpp"
 
 namespace platform::hosts::sdl {
 
-RendererPtr MakeRenderer(SDL_Window& window);
+// Null when nothing can draw in the window. `renderer` receives the renderer, if one is used;
+// it must outlive the presenter.
+std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& renderer);
 
 }  // namespace platform::hosts::sdl

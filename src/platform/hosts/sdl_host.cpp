@@ -9,10 +9,10 @@
 #include "platform/hosts/captures.hpp"
 #include "platform/hosts/layout.hpp"
 #include "platform/hosts/renderer_choice.hpp"
+#include "platform/hosts/screen_image.hpp"
 #include "platform/hosts/sdl_audio.hpp"
 #include "platform/hosts/sdl_handles.hpp"
 #include "platform/hosts/sdl_keys.hpp"
-#include "platform/hosts/sharp_presenter.hpp"
 #include "platform/hosts/text_keys.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
@@ -72,10 +72,10 @@ struct SdlHost::Window {
 
   sdl::Library library;  // first in, last out
   sdl::WindowPtr window;
-  sdl::RendererPtr renderer;
-  std::optional<sdl::SharpPresenter> presenter;
+  sdl::RendererPtr renderer;  // none when we draw into the window surface
+  std::unique_ptr<sdl::Presenter> presenter;
   Captures captures;
-  vga::RgbFrame frame;
+  ScreenImage screen;
   std::optional<vga::Vga> shown;  // the screen last presented
   bool redraw = true;             // the window needs drawing even if the screen is unchanged
   bool closed = false;            // the user closed the window or pressed Ctrl+C
@@ -110,12 +110,11 @@ std::unique_ptr<SdlHost> SdlHost::Open(HostOptions options, std::string& error) 
   }
   SDL_SetWindowMinimumSize(w->window.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  w->renderer = sdl::MakeRenderer(*w->window);
-  if (!w->renderer) {
+  w->presenter = sdl::MakePresenter(*w->window, w->renderer);
+  if (!w->presenter) {
     error = NoDisplay("renderer");
     return nullptr;
   }
-  w->presenter.emplace(*w->renderer);
   if (std::optional<std::string> capture_error = w->captures.Open()) {
     error = *capture_error;
     return nullptr;
@@ -184,8 +183,8 @@ void SdlHost::Window::ToggleFullscreen() {
 
 void SdlHost::Window::Show(const vga::Vga& vga, bool even_if_unchanged) {
   if (!even_if_unchanged && !redraw && shown && SameScreen(*shown, vga)) return;
-  vga::Render(vga, frame);
-  presenter->Present(frame);
+  screen.Update(vga);
+  presenter->Present(screen, redraw || even_if_unchanged);
   shown = vga;
   redraw = false;
 }

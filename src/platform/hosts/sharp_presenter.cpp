@@ -1,18 +1,15 @@
 #include "platform/hosts/sharp_presenter.hpp"
 
-#include <cstdint>
-
 namespace platform::hosts::sdl {
 
 namespace {
-
-// The frame texture is in the renderer's usual 32-bit format, the one window surfaces have,
-// so that the software renderer can scale it without converting every pixel.
+// The renderer's usual 32-bit format, the one window surfaces have, so no pixel is converted.
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_RGB888;
+constexpr int kBytesPerPixel = 4;
 }  // namespace
 
-bool SharpPresenter::UploadFrame(const vga::RgbFrame& frame) {
-  const Extent extent{frame.width, frame.height};
+bool SharpPresenter::UploadFrame(const XrgbImage& image) {
+  const Extent extent{image.width, image.height};
   if (!frame_texture_ || extent != frame_extent_) {
     frame_texture_.reset(SDL_CreateTexture(&renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
                                            extent.width, extent.height));
@@ -20,18 +17,8 @@ bool SharpPresenter::UploadFrame(const vga::RgbFrame& frame) {
     SDL_SetTextureScaleMode(frame_texture_.get(), SDL_ScaleModeNearest);
     frame_extent_ = extent;
   }
-  void* pixels = nullptr;
-  int pitch_bytes = 0;
-  if (SDL_LockTexture(frame_texture_.get(), nullptr, &pixels, &pitch_bytes) != 0) return false;
-  const std::uint8_t* rgb = frame.rgb.data();
-  for (int y = 0; y < extent.height; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch_bytes);
-    for (int x = 0; x < extent.width; ++x, rgb += 3) {
-      row[x] = Uint32{rgb[0]} << 16 | Uint32{rgb[1]} << 8 | Uint32{rgb[2]};
-    }
-  }
-  SDL_UnlockTexture(frame_texture_.get());
-  return true;
+  return SDL_UpdateTexture(frame_texture_.get(), nullptr, image.pixels.data(),
+                           image.width * kBytesPerPixel) == 0;
 }
 
 // The render target of the nearest-neighbour step; nullptr when the renderer has none.
@@ -47,8 +34,8 @@ SDL_Texture* SharpPresenter::Upscaled(Extent size) {
   return upscaled_.get();
 }
 
-bool SharpPresenter::Present(const vga::RgbFrame& frame) {
-  if (!UploadFrame(frame)) return false;
+bool SharpPresenter::Present(const ScreenImage& screen, bool /*whole: a renderer redraws all*/) {
+  if (!UploadFrame(screen.image())) return false;
   int output_w = 0, output_h = 0;
   if (SDL_GetRendererOutputSize(&renderer_, &output_w, &output_h) != 0) return false;
   const Placement place = Fit4By3({output_w, output_h});

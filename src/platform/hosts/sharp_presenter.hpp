@@ -1,23 +1,21 @@
 #pragma once
-// Shows a frame sharply at any window size: nearest neighbour up to the largest whole multiple
-// that fits, then linear filtering to the exact 4:3 size, letterboxed in black.
+// The sharp picture through an SDL renderer: the frame is enlarged by a whole multiple into a
+// target texture with nearest neighbour, then drawn to the window with linear filtering.
 #include "platform/hosts/layout.hpp"
+#include "platform/hosts/presenter.hpp"
 #include "platform/hosts/sdl_handles.hpp"
-#include "platform/vga/render.hpp"
 
 namespace platform::hosts::sdl {
 
-class SharpPresenter {
+class SharpPresenter final : public Presenter {
  public:
   explicit SharpPresenter(SDL_Renderer& renderer) : renderer_(renderer) {}
 
-  // Uploads, draws and presents `frame`; false when the renderer fails.
-  bool Present(const vga::RgbFrame& frame);
-  // Drops the textures (after the renderer lost them); they are made again on the next frame.
-  void Reset();
+  bool Present(const ScreenImage& screen, bool whole) override;
+  void Reset() override;
 
  private:
-  bool UploadFrame(const vga::RgbFrame& frame);
+  bool UploadFrame(const XrgbImage& image);
   SDL_Texture* Upscaled(Extent size);
 
   SDL_Renderer& renderer_;
