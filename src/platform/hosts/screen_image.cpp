@@ -16,8 +16,8 @@ constexpr std::uint32_t Pack(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 // Where two equally long rows differ, from the first difference to the last.
 template <typename T>
 ColumnSpan Difference(std::span<const T> now, std::span<const T> before) {
+  if (std::ranges::equal(now, before)) return {};  // one fast compare for most rows
   const auto first = std::ranges::mismatch(now, before).in1;
-  if (first == now.end()) return {};
   const auto last = std::ranges::mismatch(now | std::views::reverse, before | std::views::reverse).in1;
   return {static_cast<int>(first - now.begin()), static_cast<int>(now.rend() - last)};
 }
@@ -51,20 +51,20 @@ void ScreenImage::UpdateGraphics(const vga::Vga& vga) {
     colours[i] = Pack(vga::Expand6To8(c.r), vga::Expand6To8(c.g), vga::Expand6To8(c.b));
   }
   const std::span<const std::uint8_t> now(vga.pixels());
-  const std::span<std::uint8_t> before(indices_);
+  const std::span<const std::uint8_t> before(indices_);
   constexpr std::size_t kWidth = vga::kGraphicsWidth;
   for (int y = 0; y < vga::kGraphicsHeight; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * kWidth;
     const std::span<const std::uint8_t> row = now.subspan(start, kWidth);
     ColumnSpan& changed = changes_[static_cast<std::size_t>(y)];
     changed = whole ? ColumnSpan{0, vga::kGraphicsWidth}
-                    : Difference(row, std::span<const std::uint8_t>(before.subspan(start, kWidth)));
+                    : Difference(row, before.subspan(start, kWidth));
     const std::span<std::uint32_t> out = image_.row(y);
     for (int x = changed.begin; x < changed.end; ++x) {
       out[static_cast<std::size_t>(x)] = colours[row[static_cast<std::size_t>(x)]];
     }
   }
-  std::ranges::copy(now, before.begin());
+  indices_ = vga.pixels();
   dac_ = vga.dac();
 }
 
