@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Speed figures of the demo's hosts. Builds first; needs xvfb for the window figures.
 #   (a) headless: virtual seconds per wall second of the scene (target >= 2000)
-#   (b) window host under Xvfb: CPU while the scene runs 20 s, in % of one core (target < 5)
+#   (b) window host under Xvfb: CPU while the scene runs 20 s, in % of one core (target < 5);
+#       BUILD_DIR picks the build folder (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -49,6 +50,8 @@ window_cpu() {
 
 if command -v xvfb-run >/dev/null; then
   window_cpu "the renderer the host chooses"
+  # For comparison: SDL's software renderer, two stretching passes and a full copy a retrace.
+  window_cpu "SDL's software renderer" SDL_RENDER_DRIVER=software
 else
   echo "window: skipped, xvfb-run is not installed"
 fi

@@ -46,14 +46,15 @@ bool DrawsOnCpu(SDL_Renderer& renderer) {
 }  // namespace
 
 std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& renderer) {
+  // A window surface drawn on the CPU goes to the display as it is, not through OpenGL that may
+  // itself be on the CPU; GPU renderers do not use it, and the user's environment still wins.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool user_chose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
   renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_TARGETTEXTURE));
   if (renderer && (user_chose || !DrawsOnCpu(*renderer))) {
     return std::make_unique<SharpPresenter>(*renderer);
   }
   renderer.reset();
-  // The window surface must not go through a renderer either.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SurfacePresenter::Suits(window)) return std::make_unique<SurfacePresenter>(window);
   renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE));
   if (!renderer) return nullptr;
