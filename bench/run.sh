@@ -2,12 +2,14 @@
 # Speed figures of the demo's hosts. Builds first; needs xvfb for the window figures.
 #   (a) headless: virtual seconds per wall second of the scene (target >= 2000)
 #   (b) window host under Xvfb: CPU while the scene runs 20 s, in % of one core (target < 5);
-#       BUILD_DIR picks the build folder (default build)
+#   (c) mixing: CPU of one minute of the tune at 45 kHz stereo (target < 1%) and the slowest
+#       audio callback against its period
+#   BUILD_DIR picks the build folder (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target silver_lagoon >/dev/null
+cmake --build "$build" --target silver_lagoon mix_bench music >/dev/null
 cd "$build/data"
 program=./silver_lagoon
 ticks_per_s=$(getconf CLK_TCK)
@@ -56,4 +58,5 @@ else
   echo "window: skipped, xvfb-run is not installed"
 fi
 
-# Audio figures go here.
+# (c) The music kit mixing the tune as an audio callback would pull it.
+../bench/mix_bench ORCHSTM.GDM 60
