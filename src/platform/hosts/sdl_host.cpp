@@ -65,6 +65,7 @@ struct SdlHost::Window {
   // The one way SDL events reach the PC: the host's own keys act, the rest are typed.
   void TakeEvents(Pc& pc);
   void HandleHostKey(sdl::HostKey key, const vga::Vga& vga);
+  void HandleDisplayEvent(const SDL_Event& event);
   void Show(const vga::Vga& vga, bool even_if_unchanged);
   void Pace(std::int64_t virtual_ns);
   void WaitForDismissal(const vga::Vga& vga);
@@ -147,14 +148,18 @@ void SdlHost::Window::TakeEvents(Pc& pc) {
       case SDL_TEXTINPUT:
         for (const Key& key : KeysForText(event.text.text)) pc.keyboard().Press(key);
         break;
-      case SDL_WINDOWEVENT: redraw = true; break;
-      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
-      case SDL_RENDER_DEVICE_RESET:
-        presenter->Reset();
-        redraw = true;
-        break;
-      default: break;
+      default: HandleDisplayEvent(event); break;
     }
+  }
+}
+
+// A window change or a lost render target: the next picture goes out whole.
+void SdlHost::Window::HandleDisplayEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_RENDER_DEVICE_RESET: presenter->Reset(); [[fallthrough]];
+    case SDL_WINDOWEVENT:
+    case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+    default: break;
   }
 }
 
@@ -215,13 +220,7 @@ void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
           return;
         }
         break;
-      case SDL_WINDOWEVENT:
-      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
-      case SDL_RENDER_DEVICE_RESET:
-        presenter->Reset();
-        redraw = true;
-        break;
-      default: break;
+      default: HandleDisplayEvent(event); break;
     }
     if (redraw) Show(vga, true);
   }
