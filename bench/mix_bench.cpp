@@ -2,9 +2,6 @@
 // Mixes the module through the music kit at 45 kHz stereo, 16-bit, the way an audio callback
 // asks for it (1024 frames a call), and prints the CPU used as a share of one core and the
 // slowest call against the callback's period.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,7 +64,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path card = WriteBenchCard();
 
   PullOutput output;
-  platform::soundkit::SoundKit kit(output);
+  platform::Disk disk(".");
+  platform::soundkit::SoundKit kit(output, disk);
   std::uint16_t port = 0xFFFF;
   std::uint8_t irq = 255, dma = 255;
   const std::int16_t opened = kit.OpenCardDriver(card.string(), 0, kRateKhz, 16, port, irq, dma);
@@ -76,10 +74,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mix_bench: the card did not open (%d)\n", opened);
     return 1;
   }
-  const int fd = ::open(argv[1], O_RDONLY);
+  const platform::Result<platform::FileHandle> module = disk.Open(argv[1], platform::FileAccess::Read);
+  if (!module) {
+    std::fprintf(stderr, "mix_bench: cannot open %s: %s\n", argv[1], module.failure().reason.c_str());
+    return 1;
+  }
   std::int16_t status = 0;
   platform::soundkit::ModuleHeader header{};
-  kit.ReadModule(fd, 0, status, header);
+  kit.ReadModule(*module, 0, status, header);
   if (status != 0) {
     std::fprintf(stderr, "mix_bench: %s did not load (%d)\n", argv[1], status);
     return 1;
@@ -113,6 +115,5 @@ int main(int argc, char** argv) {
   kit.StopMixer();
   kit.DropModule();
   kit.CloseCardDriver();
-  ::close(fd);
   return 0;
 }

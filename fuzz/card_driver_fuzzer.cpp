@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       {0x240, 7, 3}};
   for (const sk::Resources& asked : kAsked) {
     const sk::ResourceChoice choice = sk::ChooseResources(card, asked);
-    if (choice.result != sk::DriverResult::ready) continue;
+    if (choice.result != sk::DriverResult::Ready) continue;
     if (choice.in_use.port == sk::kDetectPort || choice.in_use.irq == sk::kDetectLine) __builtin_trap();
   }
   for (const std::uint8_t quality : {std::uint8_t{8}, std::uint8_t{16}, std::uint8_t{22}, std::uint8_t{45}}) {

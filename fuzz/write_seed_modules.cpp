@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "sound/module_fixtures.hpp"
+#include "support/module_fixtures.hpp"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "display/data_table.hpp"
 
+#include <charconv>
+
 #include <array>
 
 namespace display {
@@ -304,6 +306,14 @@ std::span<const std::string_view> DataTableItems() { return kItems; }
 std::string DataTableReader::Next() {
   if (next_ >= kItems.size()) return {};
   return std::string(kItems[next_++]);
+}
+
+std::int16_t NumberValue(std::string_view item) {
+  const std::size_t first = item.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  std::int16_t value = 0;
+  std::from_chars(item.data() + first, item.data() + item.size(), value);
+  return value;
 }
 
 }  // namespace display

@@ -2,6 +2,7 @@
 // The program's own data: the message-line count, the 768 palette components and the message
 // lines, as text items read strictly in order.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +10,10 @@
 namespace display {
 
 std::span<const std::string_view> DataTableItems();
+
+// The number in an item such as " 21", read the way the demo's VAL did: blanks before it are
+// skipped, reading stops at the first character that is not part of it, and 0 when there is none.
+std::int16_t NumberValue(std::string_view item);
 
 class DataTableReader {
  public:

@@ -1,6 +1,7 @@
 #include "display/display.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -21,10 +22,10 @@ bool OnScreen(int x, int y) {
 
 platform::MachineClass MachineOf(CpuClass cpu) {
   switch (cpu) {
-    case CpuClass::slow: return platform::MachineClass::Slow;
-    case CpuClass::i486: return platform::MachineClass::I486;
+    case CpuClass::slow: return platform::MachineClass::slow;
+    case CpuClass::i486: return platform::MachineClass::i486;
     case CpuClass::P60: return platform::MachineClass::P60;
-    case CpuClass::fast: return platform::MachineClass::Fast;
+    case CpuClass::fast: return platform::MachineClass::fast;
   }
   return platform::MachineClass::P60;
 }
@@ -265,5 +266,25 @@ void Display::SpinDelay(std::int32_t iterations) { pc_.Spin(iterations); }
 void Display::SetCpuClass(CpuClass cpu) { pc_.SetMachine(MachineOf(cpu)); }
 
 std::string Display::ReadDataItem() { return data_.Next(); }
+
+std::int32_t Display::LargestFreeBlock() { return pc_.memory_pool().LargestFreeBlock(); }
+
+std::int32_t Display::ResizeMemoryPool(std::int32_t delta_bytes) {
+  return pc_.memory_pool().Resize(delta_bytes);
+}
+
+platform::Result<platform::FileHandle> Display::OpenBinaryFile(std::string_view name) {
+  platform::Disk& disk = pc_.disk();
+  platform::Result<platform::FileHandle> file = disk.Open(name, platform::FileAccess::ReadWrite);
+  if (file) return file;
+  const int refusal = file.failure().system_error;
+  if (refusal == ENOENT) return disk.Create(name);
+  // Refused writing, not the file: reading alone may still be allowed.
+  if (refusal == EACCES || refusal == EROFS || refusal == EPERM) {
+    if (auto read_only = disk.Open(name, platform::FileAccess::Read)) return read_only;
+  }
+  // The read-write attempt says why the file could be neither opened nor created.
+  return file;
+}
 
 }  // namespace display

@@ -9,6 +9,8 @@
 #include "display/cpu_class.hpp"
 #include "display/data_table.hpp"
 #include "display/image.hpp"
+#include "platform/disk.hpp"
+#include "platform/failure.hpp"
 #include "platform/pc.hpp"
 
 namespace display {
@@ -56,7 +58,13 @@ class Display {
   // The program's data table, strictly in order.
   std::string ReadDataItem();
 
-  platform::Pc& pc() { return pc_; }
+  // The program's memory pool: its largest free block, and changing its size (the new size).
+  std::int32_t LargestFreeBlock();
+  std::int32_t ResizeMemoryPool(std::int32_t delta_bytes);
+
+  // `name` in the data folder for raw byte access: read and write where the file allows, reading
+  // only when it allows no more, created empty when missing. Open until the program ends.
+  platform::Result<platform::FileHandle> OpenBinaryFile(std::string_view name);
 
  private:
   bool IsTextScreen() const;

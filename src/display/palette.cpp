@@ -1,8 +1,9 @@
 #include "display/palette.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
+
+#include "display/data_table.hpp"
 
 namespace display {
 
@@ -27,15 +28,6 @@ std::int32_t TextFadeDelay(CpuClass cpu) { return cpu == CpuClass::slow ? 99 : 9
 
 std::int32_t FadeStepDelay(CpuClass cpu) {
   return cpu == CpuClass::P60 || cpu == CpuClass::fast ? 999 : 99;
-}
-
-// A decimal numeral with blanks around it, read the way the demo's VAL did; 0 when there is none.
-std::int16_t NumeralValue(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 0;
-  std::int16_t value = 0;
-  std::from_chars(text.data() + first, text.data() + text.size(), value);
-  return value;
 }
 
 }  // namespace
@@ -64,8 +56,8 @@ void ReadDemoPalette(Display& screen, PaletteTable& PaletteText) {
 void ApplyDemoPalette(Display& screen, const PaletteTable& PaletteText) {
   for (std::int16_t k = 0; k <= kLastRegister; ++k) {
     const auto entry = static_cast<std::size_t>(3 * k);
-    screen.WritePaletteRegister(k, NumeralValue(PaletteText[entry + 1]), NumeralValue(PaletteText[entry + 2]),
-                                NumeralValue(PaletteText[entry + 3]));
+    screen.WritePaletteRegister(k, NumberValue(PaletteText[entry + 1]), NumberValue(PaletteText[entry + 2]),
+                                NumberValue(PaletteText[entry + 3]));
   }
 }
 

@@ -1,6 +1,5 @@
 #include "flow/driver.hpp"
 
-#include <charconv>
 #include <memory>
 #include <string>
 
@@ -24,19 +23,10 @@ namespace {
 using display::Flag;
 using display::LineEnd;
 
-// The number value of a data item such as " 21" (blanks around it ignored).
-std::int16_t NumberValue(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return 0;
-  std::int16_t value = 0;
-  std::from_chars(text.data() + first, text.data() + text.size(), value);
-  return value;
-}
-
-void ReserveMemory(const platform::MemoryPool& pool) {
+void ReserveMemory(display::Display& screen) {
   constexpr std::int32_t kKeepFree = 80'000;
-  const std::int32_t excess = pool.LargestFreeBlock() - kKeepFree;
-  pool.Resize(-excess);  // the new size is not needed
+  const std::int32_t excess = screen.LargestFreeBlock() - kKeepFree;
+  screen.ResizeMemoryPool(-excess);  // the new size is not needed
 }
 
 void Pacing(display::Display& screen, display::CpuClass cpu) {
@@ -87,12 +77,12 @@ void MainLoopPass(display::Display& screen, DemoState& state) {
 void StartUp(display::Display& screen, platform::soundkit::SoundKit& kit, DemoState& state) {
   scene::TypewriterState& typewriter = state.typewriter;
 
-  ReserveMemory(screen.pc().memory_pool());                                    // 1
+  ReserveMemory(screen);                                                       // 1
   RunSetupDialogue(screen, state);                                             // 2
   if (state.SoundOff == display::YesNo::no)
     sound::StartSound(screen, kit, state.sound, state.sound_session);
 
-  typewriter.LineCount = NumberValue(screen.ReadDataItem());                   // 3
+  typewriter.LineCount = display::NumberValue(screen.ReadDataItem());                   // 3
   typewriter.MessageLines.assign(static_cast<std::size_t>(typewriter.LineCount) + 1, {});
   typewriter.TypedLength = 1;                                                  // 4
   typewriter.TextColumn = 1;

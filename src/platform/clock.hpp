@@ -6,7 +6,8 @@
 
 namespace platform {
 
-enum class MachineClass { Slow, I486, P60, Fast };
+// The columns of the cost table, named as the set-up dialogue names the classes.
+enum class MachineClass { slow, i486, P60, fast };
 
 struct CostTable {
   std::int64_t spin_iteration_ns;
@@ -16,10 +17,10 @@ struct CostTable {
 // The one table of costs.
 constexpr CostTable CostsOf(MachineClass machine) {
   switch (machine) {
-    case MachineClass::Slow: return {800, 80'000};
-    case MachineClass::I486: return {400, 40'000};
+    case MachineClass::slow: return {800, 80'000};
+    case MachineClass::i486: return {400, 40'000};
     case MachineClass::P60: return {200, 20'000};
-    case MachineClass::Fast: return {100, 10'000};
+    case MachineClass::fast: return {100, 10'000};
   }
   return {200, 20'000};
 }

@@ -47,7 +47,7 @@ std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<KeyScript> KeyScript::Parse(std::string_view text, std::string* error) {
+Result<KeyScript> KeyScript::Parse(std::string_view text) {
   std::vector<ScriptedKey> keys;
   double at_s = 0.0;
   std::size_t pos = 0;
@@ -65,16 +65,14 @@ std::optional<KeyScript> KeyScript::Parse(std::string_view text, std::string* er
       const auto [last, code] = std::from_chars(item.data() + 1, item.data() + item.size(), wait_s);
       if (code != std::errc{} || last != item.data() + item.size() || !std::isfinite(wait_s) ||
           wait_s < 0.0 || wait_s > 1e7) {
-        if (error) *error = "bad wait \"" + std::string(item) + "\" in --keys";
-        return std::nullopt;
+        return Failure{"bad wait \"" + std::string(item) + "\" in --keys"};
       }
       at_s += wait_s;
       continue;
     }
     const std::optional<Key> key = KeyNamed(item);
     if (!key) {
-      if (error) *error = "unknown key \"" + std::string(item) + "\" in --keys";
-      return std::nullopt;
+      return Failure{"unknown key \"" + std::string(item) + "\" in --keys"};
     }
     keys.push_back({static_cast<std::int64_t>(std::llround(at_s * kNsPerSecond)), *key});
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.hpp"
 #include "platform/keyboard.hpp"
 
 namespace platform {
@@ -21,8 +22,8 @@ class KeyScript {
   KeyScript() = default;
   explicit KeyScript(std::vector<ScriptedKey> keys) : keys_(std::move(keys)) {}
 
-  // The script, or a one-line description of what is wrong with it.
-  static std::optional<KeyScript> Parse(std::string_view text, std::string* error);
+  // The script, or what is wrong with it.
+  static Result<KeyScript> Parse(std::string_view text);
   static std::optional<Key> KeyNamed(std::string_view name);
 
   // Types every key that is due at `now_ns`.

@@ -8,8 +8,11 @@ namespace {
 constexpr std::int64_t RetraceTime(std::int64_t index) { return index * kNsPerSecond / kRetraceHz; }
 }  // namespace
 
-Pc::Pc(Host& host, KeyScript script, double start_time_of_day_s)
-    : host_(host), script_(std::move(script)), next_retrace_ns_(RetraceTime(retrace_index_)) {
+Pc::Pc(Host& host, std::filesystem::path data_folder, KeyScript script, double start_time_of_day_s)
+    : host_(host),
+      script_(std::move(script)),
+      disk_(std::move(data_folder)),
+      next_retrace_ns_(RetraceTime(retrace_index_)) {
   clock_.SetStartTimeOfDay(start_time_of_day_s);
   script_.Deliver(0, keyboard_);
 }

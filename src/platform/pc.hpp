@@ -1,9 +1,11 @@
 #pragma once
-// The emulated PC the demo runs on: adapter, keyboard, clock, random generator and memory pool,
-// wired to a host. Nothing here knows the demo.
+// The emulated PC the demo runs on: adapter, keyboard, clock, random generator, memory pool and
+// disk, wired to a host. Nothing here knows the demo.
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/clock.hpp"
+#include "platform/disk.hpp"
 #include "platform/host.hpp"
 #include "platform/key_script.hpp"
 #include "platform/keyboard.hpp"
@@ -15,7 +17,9 @@ namespace platform {
 
 class Pc {
  public:
-  explicit Pc(Host& host, KeyScript script = {}, double start_time_of_day_s = 0.0);
+  // The disk is rooted at `data_folder`, where the PC finds the files the demo opens by name.
+  Pc(Host& host, std::filesystem::path data_folder, KeyScript script = {},
+     double start_time_of_day_s = 0.0);
   Pc(const Pc&) = delete;
   Pc& operator=(const Pc&) = delete;
 
@@ -26,7 +30,7 @@ class Pc {
   const VirtualClock& clock() const { return clock_; }
   Random& random() { return random_; }
   const MemoryPool& memory_pool() const { return memory_pool_; }
-  Host& host() { return host_; }
+  Disk& disk() { return disk_; }
 
   void SetMachine(MachineClass machine) { clock_.SetMachine(machine); }
   std::int64_t TimeOfDayTicks() const { return clock_.TimeOfDayTicks(); }
@@ -50,6 +54,7 @@ class Pc {
   VirtualClock clock_;
   Random random_;
   MemoryPool memory_pool_;
+  Disk disk_;
   std::int64_t retrace_index_ = 1;
   std::int64_t next_retrace_ns_;
 };

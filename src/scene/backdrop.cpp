@@ -20,7 +20,7 @@ constexpr int kHalfPeriod = 40;
 void DrawWaveBand(display::Display& screen, Ramp ramp, std::int16_t end, std::int16_t away) {
   std::int16_t x = 1;
   std::int16_t colour = ramp.low;
-  Direction direction = Direction::up;
+  Direction direction = Direction::Up;
   for (int period = 1; period <= kPeriods; ++period) {
     for (int n = 1; n <= kHalfPeriod; ++n) {
       screen.DrawLine(x, kHorizon, x, end, colour);
@@ -39,7 +39,7 @@ void DrawWaveBand(display::Display& screen, Ramp ramp, std::int16_t end, std::in
 
 void DrawRule(display::Display& screen, Ramp ramp, std::int16_t row) {
   std::int16_t colour = ramp.low;
-  Direction direction = Direction::up;
+  Direction direction = Direction::Up;
   for (std::int16_t x = 0; x <= kLastColumn; ++x) {
     screen.PlotPixel(x, row, colour);
     BounceColour(colour, direction, ramp);

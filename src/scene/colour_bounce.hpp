@@ -12,17 +12,17 @@ struct Ramp {
 inline constexpr Ramp kGreyRamp{16, 31};
 inline constexpr Ramp kBlueGreyRamp{33, 48};
 
-enum class Direction { up, down };
+enum class Direction { Up, Down };
 
 // Moves `colour` one step in `direction`; at an end of the ramp the direction turns.
 inline void BounceColour(std::int16_t& colour, Direction& direction, Ramp ramp) {
-  if (direction == Direction::up) {
+  if (direction == Direction::Up) {
     ++colour;
   } else {
     --colour;
   }
-  if (colour == ramp.high) direction = Direction::down;
-  if (colour == ramp.low) direction = Direction::up;
+  if (colour == ramp.high) direction = Direction::Down;
+  if (colour == ramp.low) direction = Direction::Up;
 }
 
 }  // namespace scene

@@ -1,7 +1,7 @@
 #include "sound/sound.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 
 #include "platform/program_exit.hpp"
 #include "sound/messages.hpp"
@@ -37,15 +37,14 @@ void StartSound(display::Display& screen, platform::soundkit::SoundKit& kit,
 
   std::int16_t status = kit.HasExpandedMemory() != 0 ? 1 : 0;
 
-  OpenedFile module = OpenModuleFile(kMusicModuleFile);
-  if (!module.file.valid())
+  const platform::Result<platform::FileHandle> module = screen.OpenBinaryFile(kMusicModuleFile);
+  if (!module)
     EndWith(screen,
-            std::string("Cannot open or create ") + kMusicModuleFile + ": " +
-                std::strerror(module.error),
+            std::string("Cannot open or create ") + kMusicModuleFile + ": " + module.failure().reason,
             platform::kExitPlatformFailure);
-  session.module_file = std::move(module.file);
+  session.module_handle = *module;
 
-  kit.ReadModule(session.module_file.get(), kModuleOffset, status, session.ModuleHeader);
+  kit.ReadModule(*module, kModuleOffset, status, session.ModuleHeader);
   if (status != 0) EndWith(screen, ModuleMessage(status), platform::kExitNormal);
 
   const auto& table = session.ModuleHeader.ChannelTable;

@@ -1,11 +1,11 @@
 #pragma once
 // Bringing the music kit up from the set-up answers, reporting its failures, and shutting it down.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "display/display.hpp"
 #include "platform/soundkit/sound_kit.hpp"
-#include "sound/module_file.hpp"
 
 namespace sound {
 
@@ -23,7 +23,8 @@ struct SoundSettings {
 struct SoundSession {
   platform::soundkit::ModuleHeader ModuleHeader{};
   std::int16_t ChannelCount = 0;
-  UniqueFd module_file;  // the module file stays open until the program ends
+  // The module file's handle; the file stays open until the program ends.
+  std::optional<platform::FileHandle> module_handle;
 };
 
 // Returns only with the music playing; a failure prints its one line and ends the program

@@ -1,5 +1,5 @@
 // Whole runs of the program as the command line starts them, on the headless host.
-#include "program.hpp"
+#include "app/program.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
+#include "app/command_line.hpp"
 
 namespace {
 

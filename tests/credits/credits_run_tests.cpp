@@ -6,7 +6,7 @@
 
 #include "platform/vga/fonts.hpp"
 #include "credits/credits_screen.hpp"
-#include "support/test_host.hpp"
+#include "support/whole_run.hpp"
 
 namespace {
 

@@ -26,9 +26,9 @@ constexpr Line kLines[] = {
     {"Bye! :)", 6, 10},
 };
 
-class CreditsScreen : public ::testing::Test {
+class CreditsScreen : public ::testing::Test, protected testing_support::TestPc {
  protected:
-  CreditsScreen() : pc(host), screen(pc) {
+  CreditsScreen() : screen(pc) {
     screen.SetGraphicsScreen();
     for (auto& colour : pc.vga().dac()) colour = {};
   }
@@ -38,8 +38,6 @@ class CreditsScreen : public ::testing::Test {
   }
   std::int64_t now_ns() const { return pc.clock().now_ns(); }
 
-  testing_support::TestHost host;
-  platform::Pc pc;
   display::Display screen;
 };
 

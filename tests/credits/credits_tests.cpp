@@ -104,12 +104,12 @@ class WatchedCredits {
  public:
   static constexpr int kShortestPause = 10;  // retraces
 
-  explicit WatchedCredits(int key_in_pause = 0, int key_after = 0) : pc_(host_), screen_(pc_) {
+  explicit WatchedCredits(int key_in_pause = 0, int key_after = 0) : screen_(machine_.pc) {
     screen_.SetGraphicsScreen();
-    for (auto& colour : pc_.vga().dac()) colour = {};
-    platform::vga::Dac previous = pc_.vga().dac();
+    for (auto& colour : machine_.pc.vga().dac()) colour = {};
+    platform::vga::Dac previous = machine_.pc.vga().dac();
     int still_for = 0;
-    host_.EveryRetrace([&](platform::Pc& watched) {
+    machine_.host.EveryRetrace([&](platform::Pc& watched) {
       const bool same = watched.vga().dac() == previous;
       previous = watched.vga().dac();
       still_for = same ? still_for + 1 : 0;
@@ -121,16 +121,15 @@ class WatchedCredits {
     });
     Flag FadeDone = Flag::no;
     credits::RunCredits(screen_, CpuClass::P60, FadeDone);
-    host_.EveryRetrace(nullptr);
-    end_s = pc_.clock().now_seconds();
+    machine_.host.EveryRetrace(nullptr);
+    end_s = machine_.pc.clock().now_seconds();
   }
 
   std::vector<int> stills;  // retraces, one entry per pause
   double end_s = 0;
 
  private:
-  testing_support::TestHost host_;
-  platform::Pc pc_;
+  testing_support::TestPc machine_;
   display::Display screen_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "display/display.hpp"
@@ -16,8 +17,9 @@ namespace display_testing {
 // No window, no sound, nothing at the retraces.
 using QuietHost = testing_support::TestHost;
 
-struct Machine {
-  explicit Machine(platform::KeyScript script = {}) : pc(host, std::move(script)), screen(pc) {}
+struct Machine : testing_support::TestPc {
+  explicit Machine(platform::KeyScript keys = {})
+      : TestPc(testing_support::kBuiltDataFolder, std::move(keys)), screen(pc) {}
 
   int Pixel(int x, int y) const { return pc.vga().pixel(x, y); }
   void SetPixel(int x, int y, int colour) { pc.vga().pixel(x, y) = static_cast<std::uint8_t>(colour); }
@@ -26,8 +28,6 @@ struct Machine {
   }
   std::int64_t now_ns() const { return pc.clock().now_ns(); }
 
-  QuietHost host;
-  platform::Pc pc;
   display::Display screen;
 };
 

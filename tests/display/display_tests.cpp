@@ -390,10 +390,10 @@ TEST(SetCpuClass, PricesServiceCallsAndSpinsByTheClass) {
     display::CpuClass cpu;
     platform::MachineClass machine;
   };
-  for (const Case& c : {Case{display::CpuClass::slow, platform::MachineClass::Slow},
-                        Case{display::CpuClass::i486, platform::MachineClass::I486},
+  for (const Case& c : {Case{display::CpuClass::slow, platform::MachineClass::slow},
+                        Case{display::CpuClass::i486, platform::MachineClass::i486},
                         Case{display::CpuClass::P60, platform::MachineClass::P60},
-                        Case{display::CpuClass::fast, platform::MachineClass::Fast}}) {
+                        Case{display::CpuClass::fast, platform::MachineClass::fast}}) {
     Machine m;
     m.screen.SetCpuClass(c.cpu);
     const auto costs = platform::CostsOf(c.machine);

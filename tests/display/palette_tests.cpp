@@ -153,10 +153,10 @@ TEST(FadeTiming, FollowsTheCostTable) {
     std::int64_t text_fade_delay;
     std::int64_t fade_step_delay;
   };
-  for (const Case& c : {Case{CpuClass::slow, platform::MachineClass::Slow, 99, 99},
-                        Case{CpuClass::i486, platform::MachineClass::I486, 9'999, 99},
+  for (const Case& c : {Case{CpuClass::slow, platform::MachineClass::slow, 99, 99},
+                        Case{CpuClass::i486, platform::MachineClass::i486, 9'999, 99},
                         Case{CpuClass::P60, platform::MachineClass::P60, 9'999, 999},
-                        Case{CpuClass::fast, platform::MachineClass::Fast, 9'999, 999}}) {
+                        Case{CpuClass::fast, platform::MachineClass::fast, 9'999, 999}}) {
     const auto costs = platform::CostsOf(c.machine);
     const auto per_register = [&](std::int64_t delay) {
       return 2 * costs.service_call_ns + delay * costs.spin_iteration_ns;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/screen_text.hpp"
-#include "support/test_host.hpp"
+#include "support/whole_run.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/screen_text.hpp"
-#include "support/test_host.hpp"
+#include "support/whole_run.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/clock.hpp"
 #include "support/screen_text.hpp"
-#include "support/test_host.hpp"
+#include "support/whole_run.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ using display::Flag;
 class Scene {
  public:
   explicit Scene(const std::string& keys)
-      : pc_(host_, testing_support::Keys(keys)), kit_(host_), screen_(pc_), state_(std::make_unique<flow::DemoState>()) {
+      : machine_(testing_support::kBuiltDataFolder, keys), kit_(machine_.host, pc_.disk()), screen_(pc_), state_(std::make_unique<flow::DemoState>()) {
     host_.StopAfter(100'000);
     flow::StartUp(screen_, kit_, *state_);
   }
@@ -47,8 +47,9 @@ class Scene {
   display::Display& screen() { return screen_; }
 
  private:
-  testing_support::TestHost host_;
-  platform::Pc pc_;
+  testing_support::TestPc machine_;
+  testing_support::TestHost& host_ = machine_.host;
+  platform::Pc& pc_ = machine_.pc;
   platform::soundkit::SoundKit kit_;
   display::Display screen_;
   std::unique_ptr<flow::DemoState> state_;
@@ -137,10 +138,10 @@ TEST(MainLoop, FrameTimeFollowsTheCostTable) {
     platform::MachineClass machine;
     std::int64_t spin_iterations;
   };
-  for (const Case& c : {Case{"1 0", platform::MachineClass::Slow, 0},
-                        Case{"2 0", platform::MachineClass::I486, 999},
+  for (const Case& c : {Case{"1 0", platform::MachineClass::slow, 0},
+                        Case{"2 0", platform::MachineClass::i486, 999},
                         Case{"3 0", platform::MachineClass::P60, 9'999},
-                        Case{"4 0", platform::MachineClass::Fast, 19'998}}) {
+                        Case{"4 0", platform::MachineClass::fast, 19'998}}) {
     Scene scene(c.keys);
     const auto costs = platform::CostsOf(c.machine);
     const std::int64_t before = scene.pc().clock().now_ns();

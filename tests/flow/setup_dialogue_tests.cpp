@@ -17,8 +17,9 @@ using testing_support::TextRow;
 
 // The dialogue on a fresh PC with `keys` typed at the given moments; a dialogue still waiting
 // after a minute of virtual time fails the test instead of hanging it.
-struct Dialogue {
-  explicit Dialogue(const std::string& keys) : pc(host, testing_support::Keys(keys)), screen(pc) {
+struct Dialogue : testing_support::TestPc {
+  explicit Dialogue(const std::string& keys)
+      : TestPc(testing_support::kBuiltDataFolder, keys), screen(pc) {
     host.StopAfter(60);
   }
   bool Run() {
@@ -29,8 +30,6 @@ struct Dialogue {
       return false;
     }
   }
-  testing_support::TestHost host;
-  platform::Pc pc;
   display::Display screen;
   flow::DemoState state;
 };

@@ -20,8 +20,8 @@ TEST(VirtualClock, CostsFollowTheMachineClass) {
     MachineClass machine;
     std::int64_t spin_ns, service_ns;
   };
-  for (const Case c : {Case{MachineClass::Slow, 800, 80'000}, Case{MachineClass::I486, 400, 40'000},
-                       Case{MachineClass::P60, 200, 20'000}, Case{MachineClass::Fast, 100, 10'000}}) {
+  for (const Case c : {Case{MachineClass::slow, 800, 80'000}, Case{MachineClass::i486, 400, 40'000},
+                       Case{MachineClass::P60, 200, 20'000}, Case{MachineClass::fast, 100, 10'000}}) {
     VirtualClock clock;
     clock.SetMachine(c.machine);
     EXPECT_EQ(clock.SpinCost(1000), 1000 * c.spin_ns);

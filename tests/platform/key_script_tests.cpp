@@ -55,9 +55,8 @@ TEST(KeyScript, GoodScriptsTypeTheirKeysOnTime) {
       {"", {}},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const auto script = KeyScript::Parse(c.text, &error);
-    ASSERT_TRUE(script.has_value()) << c.text << ": " << error;
+    const auto script = KeyScript::Parse(c.text);
+    ASSERT_TRUE(script) << c.text << ": " << script.failure().reason;
     const std::vector<ScriptedKey> typed = Replay(*script, c.keys);
     ASSERT_EQ(typed.size(), c.keys.size()) << c.text;
     for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -75,11 +74,11 @@ TEST(KeyScript, BadScriptsAreRefusedNamingTheItem) {
   for (const Case& c : {Case{"+x", "+x"}, Case{"q Foo", "Foo"}, Case{"+-1 q", "+-1"},
                         Case{"+1.5.2", "+1.5.2"}, Case{"F13", "F13"}, Case{"F0", "F0"},
                         Case{"esc", "esc"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"+inf", "+inf"}}) {
-    std::string error;
-    EXPECT_FALSE(KeyScript::Parse(c.text, &error).has_value()) << c.text;
-    EXPECT_NE(error.find("\"" + c.item + "\""), std::string::npos) << c.text << ": " << error;
+    const auto script = KeyScript::Parse(c.text);
+    ASSERT_FALSE(script) << c.text;
+    const std::string& reason = script.failure().reason;
+    EXPECT_NE(reason.find("\"" + c.item + "\""), std::string::npos) << c.text << ": " << reason;
   }
-  EXPECT_FALSE(KeyScript::Parse("Foo", nullptr).has_value());
 }
 
 }  // namespace

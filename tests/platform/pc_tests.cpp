@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +12,9 @@
 namespace {
 
 using platform::Pc;
+
+// These PCs open no files.
+const std::filesystem::path kNoFiles = ".";
 constexpr std::int64_t kSecond = 1'000'000'000;
 constexpr std::int64_t RetraceNs(std::int64_t n) { return n * kSecond / 70; }
 
@@ -33,7 +37,7 @@ class FakeHost : public platform::Host {
 TEST(Pc, RetracesSeventyTimesAVirtualSecondHoweverTimeIsAdvanced) {
   for (const std::int64_t step_ns : {kSecond, std::int64_t{1'000'000}, std::int64_t{20'000}, std::int64_t{7919}}) {
     FakeHost host;
-    Pc pc(host);
+    Pc pc(host, kNoFiles);
     for (std::int64_t t = 0; t < kSecond; t += step_ns) pc.Advance(std::min(step_ns, kSecond - t));
     EXPECT_EQ(pc.clock().now_ns(), kSecond);
     ASSERT_EQ(host.retrace_ns.size(), 70u) << "step " << step_ns;
@@ -45,7 +49,7 @@ TEST(Pc, RetracesSeventyTimesAVirtualSecondHoweverTimeIsAdvanced) {
 
 TEST(Pc, NoRetraceBeforeItsMoment) {
   FakeHost host;
-  Pc pc(host);
+  Pc pc(host, kNoFiles);
   pc.Advance(RetraceNs(1) - 1);
   EXPECT_TRUE(host.retrace_ns.empty());
   pc.Advance(1);
@@ -58,7 +62,7 @@ TEST(Pc, AHostThatEndsTheProgramDoesNotSeeThatRetraceAgain) {
     EXPECT_EQ(pc.retraces(), n);
     if (n == 5) throw platform::ProgramExit{platform::kExitStopAfter};
   };
-  Pc pc(host);
+  Pc pc(host, kNoFiles);
   EXPECT_THROW(pc.Advance(kSecond), platform::ProgramExit);
   pc.Advance(RetraceNs(6) - pc.clock().now_ns());  // what the unwinding program still spends
   ASSERT_EQ(host.retrace_ns.size(), 6u);
@@ -67,13 +71,13 @@ TEST(Pc, AHostThatEndsTheProgramDoesNotSeeThatRetraceAgain) {
 
 TEST(Pc, SpinsAndServiceCallsCostTheMachinesPrices) {
   FakeHost host;
-  Pc pc(host);
+  Pc pc(host, kNoFiles);
   pc.Spin(1000);  // P60 until the question is answered
   EXPECT_EQ(pc.clock().now_ns(), 200'000);
-  pc.SetMachine(platform::MachineClass::Slow);
+  pc.SetMachine(platform::MachineClass::slow);
   pc.ServiceCalls(3);
   EXPECT_EQ(pc.clock().now_ns(), 200'000 + 240'000);
-  pc.SetMachine(platform::MachineClass::Fast);
+  pc.SetMachine(platform::MachineClass::fast);
   pc.ServiceCalls();
   pc.Spin(10);
   EXPECT_EQ(pc.clock().now_ns(), 200'000 + 240'000 + 10'000 + 1'000);
@@ -81,7 +85,7 @@ TEST(Pc, SpinsAndServiceCallsCostTheMachinesPrices) {
 
 TEST(Pc, TimeOfDayStartsWhereTold) {
   FakeHost host;
-  Pc pc(host, {}, 3600.0);
+  Pc pc(host, kNoFiles, {}, 3600.0);
   EXPECT_EQ(pc.TimeOfDayTicks(), 65543);
   pc.Advance(kSecond / 2);
   EXPECT_EQ(pc.TimeOfDayTicks(), 65552);
@@ -89,7 +93,7 @@ TEST(Pc, TimeOfDayStartsWhereTold) {
 
 TEST(PcWaitTicks, WaitsTheTicksWithoutAKey) {
   FakeHost host;
-  Pc pc(host);
+  Pc pc(host, kNoFiles);
   pc.WaitTicks(18);
   EXPECT_EQ(pc.clock().now_ns(), platform::VirtualClock::AfterTicks(0, 18));
   EXPECT_EQ(host.retrace_ns.size(), static_cast<std::size_t>(pc.clock().now_ns() * 70 / kSecond));
@@ -97,7 +101,7 @@ TEST(PcWaitTicks, WaitsTheTicksWithoutAKey) {
 
 TEST(PcWaitTicks, AScriptedKeyEndsItAtThatRetrace) {
   FakeHost host;
-  Pc pc(host, *platform::KeyScript::Parse("+0.5 a", nullptr));
+  Pc pc(host, kNoFiles, *platform::KeyScript::Parse("+0.5 a"));
   pc.WaitTicks(36);
   EXPECT_EQ(pc.clock().now_ns(), kSecond / 2);
   EXPECT_EQ(pc.keyboard().Take(), (platform::Key{'a', 0}));
@@ -108,14 +112,14 @@ TEST(PcWaitTicks, AKeyFromTheHostEndsIt) {
   host.on_retrace = [](Pc& pc, int n) {
     if (n == 10) pc.keyboard().Press(platform::kEscKey);
   };
-  Pc pc(host);
+  Pc pc(host, kNoFiles);
   pc.WaitTicks(36);
   EXPECT_EQ(pc.clock().now_ns(), RetraceNs(10));
 }
 
 TEST(PcWaitTicks, AKeyDroppedFromAFullBufferStillEndsIt) {
   FakeHost host;
-  Pc pc(host);
+  Pc pc(host, kNoFiles);
   for (int i = 0; i < 15; ++i) pc.keyboard().Press({'x', 0});
   host.on_retrace = [](Pc& p, int n) {
     if (n == 3) p.keyboard().Press({'y', 0});

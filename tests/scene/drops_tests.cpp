@@ -108,14 +108,13 @@ TEST_F(Drops, SeedingAndEveryRespawnSeedFromTheClock) {
 
   // The same placements made by hand on a twin PC at the same time of day: one seed for the
   // twenty, and one more for the respawn.
-  scene_testing::QuietHost twin_host;
-  platform::Pc twin_pc(twin_host, {}, kStartOfTick_s);
-  display::Display twin(twin_pc);
+  testing_support::TestPc twin_pc(testing_support::kBuiltDataFolder, "", kStartOfTick_s);
+  display::Display twin(twin_pc.pc);
   twin.SeedRandomFromClock();
   std::vector<std::int16_t> columns;
   for (int k = 1; k <= kDropPairs; ++k) columns.push_back(ColumnOf(twin.RandomFraction()));
-  platform::Pc unseeded_pc(twin_host, {}, kStartOfTick_s);
-  display::Display unseeded(unseeded_pc);
+  testing_support::TestPc unseeded_pc(testing_support::kBuiltDataFolder, "", kStartOfTick_s);
+  display::Display unseeded(unseeded_pc.pc);
   unseeded.SeedRandomFromClock();
   for (int k = 1; k <= kDropPairs; ++k) unseeded.RandomFraction();
   const std::int16_t without_reseed = ColumnOf(unseeded.RandomFraction());

@@ -21,9 +21,10 @@ constexpr int RampStep(int i) {
   return m <= 15 ? m : 30 - m;
 }
 
-class GraphicsScreen : public ::testing::Test {
+class GraphicsScreen : public ::testing::Test, protected testing_support::TestPc {
  protected:
-  explicit GraphicsScreen(double time_of_day_s = 0.0) : pc(host, {}, time_of_day_s), screen(pc) {
+  explicit GraphicsScreen(double time_of_day_s = 0.0)
+      : TestPc(testing_support::kBuiltDataFolder, "", time_of_day_s), screen(pc) {
     screen.SetGraphicsScreen();
   }
 
@@ -32,8 +33,6 @@ class GraphicsScreen : public ::testing::Test {
     pc.vga().pixel(x, y) = static_cast<std::uint8_t>(colour);
   }
 
-  QuietHost host;
-  platform::Pc pc;
   display::Display screen;
 };
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "scene/graphics_screen.hpp"
-#include "support/test_host.hpp"
+#include "support/whole_run.hpp"
 
 namespace {
 

@@ -289,9 +289,8 @@ TEST(MessageLines, AreReadFromTheDataTableAfterThePalette) {
       "And now for your convenience...  ",
       "I'll re-scroll the text...  ",
   };
-  scene_testing::QuietHost host;
-  platform::Pc pc(host);
-  display::Display screen(pc);
+  testing_support::TestPc machine;
+  display::Display screen(machine.pc);
   scene::TypewriterState typewriter;
   typewriter.LineCount = 21;
   EXPECT_EQ(screen.ReadDataItem(), " 21");

@@ -16,11 +16,11 @@
 #include <string_view>
 
 #include "platform/program_exit.hpp"
-#include "sound/files.hpp"
-#include "sound/module_fixtures.hpp"
+#include "support/sound_files.hpp"
+#include "support/module_fixtures.hpp"
 #include "sound/sound.hpp"
 #include "support/screen_text.hpp"
-#include "support/test_host.hpp"
+#include "support/whole_run.hpp"
 
 namespace {
 
@@ -168,9 +168,9 @@ TEST_P(HostileFile, GivesItsResultAndWritesNothing) {
   hostile.files(folder);
   const auto before = Snapshot(folder.path());
 
-  testing_support::WholeRun run(hostile.keys);
+  testing_support::WholeRun run(hostile.keys, 0.0, folder.path());
   run.host.StopAfter(120);
-  EXPECT_EQ(run.Run(folder.path().string()), hostile.status);
+  EXPECT_EQ(run.Run(), hostile.status);
   EXPECT_EQ(run.pc.vga().mode(), platform::vga::VideoMode::Text);
   if (hostile.line) {
     EXPECT_EQ(LastLine(run.pc.vga()), *hostile.line);
@@ -326,14 +326,12 @@ TEST(HostileModule, CutAtEveryPointOfItsHeaderIsNeverLoaded) {
   const Bytes gdm = sound_fixtures::TinyGdm(Pans({0, 15}));
   TempFolder folder;
   CopyShipped(folder, "SB16.MSE");
-  const sound_fixtures::InFolder in(folder.path());
   for (std::size_t size = 0; size < sound_fixtures::kGdmHeaderBytes; ++size) {
     SCOPED_TRACE(size);
     folder.Write(sound::kMusicModuleFile, Bytes(gdm.begin(), gdm.begin() + static_cast<std::ptrdiff_t>(size)));
-    testing_support::TestHost host;
-    platform::Pc pc(host);
-    display::Display screen(pc);
-    platform::soundkit::SoundKit kit(host);
+    testing_support::TestPc machine(folder.path());
+    display::Display screen(machine.pc);
+    platform::soundkit::SoundKit kit(machine.host, machine.pc.disk());
     sound::SoundSettings settings;
     settings.SoundDriverFile = "SB16.MSE";
     sound::SoundSession session;
@@ -345,7 +343,7 @@ TEST(HostileModule, CutAtEveryPointOfItsHeaderIsNeverLoaded) {
     }
     EXPECT_EQ(status, platform::kExitNormal);
     // Without its whole first ID the file is no GDM at all; with it, a damaged one.
-    EXPECT_EQ(LastLine(pc.vga()), size < 4 ? "Could not autodetect module type" : "Module is corrupt");
+    EXPECT_EQ(LastLine(machine.pc.vga()), size < 4 ? "Could not autodetect module type" : "Module is corrupt");
     EXPECT_EQ(fs::file_size(folder / sound::kMusicModuleFile), size);
   }
 }

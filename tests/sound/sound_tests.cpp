@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/program_exit.hpp"
-#include "sound/fake_output.hpp"
-#include "sound/files.hpp"
-#include "sound/module_fixtures.hpp"
+#include "support/fake_output.hpp"
+#include "support/sound_files.hpp"
+#include "support/module_fixtures.hpp"
 #include "support/screen_text.hpp"
-#include "support/test_host.hpp"
+#include "support/whole_run.hpp"
 
 namespace {
 
@@ -71,9 +71,9 @@ TEST_P(StartSoundFailure, EndsTheProgramWithItsMessage) {
   const Failure& failure = GetParam();
   TempFolder folder;
   failure.files(folder);
-  testing_support::WholeRun run(failure.keys);
+  testing_support::WholeRun run(failure.keys, 0.0, folder.path());
   run.host.StopAfter(60);
-  EXPECT_EQ(run.Run(folder.path().string()), platform::kExitNormal);
+  EXPECT_EQ(run.Run(), platform::kExitNormal);
   EXPECT_EQ(run.pc.vga().mode(), platform::vga::VideoMode::Text);
   EXPECT_EQ(LastLine(run.pc.vga()), failure.message);
   EXPECT_EQ(run.kit.calls(), FirstCalls(failure.calls));
@@ -144,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartSound, CreatesAMissingModuleEmpty) {
   TempFolder folder;
   WriteSb16(folder);
-  testing_support::WholeRun run(kSb16Keys);
+  testing_support::WholeRun run(kSb16Keys, 0.0, folder.path());
   run.host.StopAfter(60);
-  EXPECT_EQ(run.Run(folder.path().string()), platform::kExitNormal);
+  EXPECT_EQ(run.Run(), platform::kExitNormal);
   EXPECT_EQ(LastLine(run.pc.vga()), "Could not autodetect module type");
   ASSERT_TRUE(std::filesystem::is_regular_file(folder / "ORCHSTM.GDM"));
   EXPECT_EQ(std::filesystem::file_size(folder / "ORCHSTM.GDM"), 0u);
@@ -161,18 +161,18 @@ TEST(StartSound, AModuleThatCanBeNeitherOpenedNorCreatedEndsWithStatus1) {
   TempFolder folder;
   WriteSb16(folder);
   std::filesystem::create_directory(folder / "ORCHSTM.GDM");
-  testing_support::WholeRun run(kSb16Keys);
+  testing_support::WholeRun run(kSb16Keys, 0.0, folder.path());
   run.host.StopAfter(60);
-  EXPECT_EQ(run.Run(folder.path().string()), platform::kExitPlatformFailure);
+  EXPECT_EQ(run.Run(), platform::kExitPlatformFailure);
   EXPECT_EQ(LastLine(run.pc.vga()), "Cannot open or create ORCHSTM.GDM: Is a directory");
   EXPECT_EQ(run.kit.calls(), FirstCalls(2));
 }
 
 TEST(StartSound, WithoutACardNoKitOperationIsCalled) {
   TempFolder folder;
-  testing_support::WholeRun run("3 0 +1 q");
+  testing_support::WholeRun run("3 0 +1 q", 0.0, folder.path());
   run.host.StopAfter(120);
-  EXPECT_EQ(run.Run(folder.path().string()), platform::kExitNormal);
+  EXPECT_EQ(run.Run(), platform::kExitNormal);
   EXPECT_TRUE(run.kit.calls().empty());
 }
 
@@ -180,7 +180,7 @@ TEST(StartSound, PlaysThroughTheSceneAndStopsBeforeTheCredits) {
   TempFolder folder;
   WriteSb16(folder);
   folder.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
-  testing_support::WholeRun run(std::string(kSb16Keys) + " +1 q");
+  testing_support::WholeRun run(std::string(kSb16Keys) + " +1 q", 0.0, folder.path());
   run.host.StopAfter(120);
   // At the first retrace of the scene's graphics screen the song is already playing.
   bool in_scene = false;
@@ -192,7 +192,7 @@ TEST(StartSound, PlaysThroughTheSceneAndStopsBeforeTheCredits) {
     EXPECT_EQ(run.host.audio_format().rate_hz, 16'000);
     EXPECT_EQ(run.host.audio_format().channels, 2);
   });
-  EXPECT_EQ(run.Run(folder.path().string()), platform::kExitNormal);
+  EXPECT_EQ(run.Run(), platform::kExitNormal);
   EXPECT_TRUE(in_scene);
   EXPECT_EQ(run.kit.calls(), kAllCalls);
   EXPECT_FALSE(run.host.audio_open());
@@ -201,14 +201,13 @@ TEST(StartSound, PlaysThroughTheSceneAndStopsBeforeTheCredits) {
 // StartSound on its own, on a text screen, in a folder of real files.
 class StartSoundAlone : public ::testing::Test {
  protected:
-  StartSoundAlone() : pc_(host_), screen_(pc_) {
+  StartSoundAlone() : machine_(folder_.path()), screen_(machine_.pc) {
     WriteSb16(folder_);
     settings_.SoundDriverFile = "SB16.MSE";
     settings_.SoundQuality = 22;
   }
   // The program's exit status, or nullopt when StartSound returned.
   std::optional<int> Start(platform::soundkit::SoundKit& kit) {
-    sound_fixtures::InFolder in(folder_.path());
     try {
       sound::StartSound(screen_, kit, settings_, session_);
     } catch (const platform::ProgramExit& exit) {
@@ -218,11 +217,13 @@ class StartSoundAlone : public ::testing::Test {
   }
   std::optional<int> Start() { return Start(kit_); }
 
+  // The module's descriptor in the operating system, for looking at how it is open.
+  int ModuleDescriptor() { return machine_.pc.disk().SystemHandle(session_.module_handle.value()); }
+
   TempFolder folder_;
-  testing_support::TestHost host_;
-  platform::Pc pc_;
+  testing_support::TestPc machine_;
   display::Display screen_;
-  platform::soundkit::SoundKit kit_{host_};
+  platform::soundkit::SoundKit kit_{machine_.host, machine_.pc.disk()};
   sound::SoundSettings settings_;
   sound::SoundSession session_;
 };
@@ -253,18 +254,18 @@ TEST_F(StartSoundAlone, PrintsAnEmptyLineBeforeTheMusicStarts) {
   screen_.PrintText("before", display::LineEnd::yes);
   ASSERT_EQ(Start(), std::nullopt);
   screen_.PrintText("after", display::LineEnd::no);
-  EXPECT_EQ(testing_support::TextRow(pc_.vga(), 1), "before");
-  EXPECT_EQ(testing_support::TextRow(pc_.vga(), 2), "");
-  EXPECT_EQ(testing_support::TextRow(pc_.vga(), 3), "after");
+  EXPECT_EQ(testing_support::TextRow(machine_.pc.vga(), 1), "before");
+  EXPECT_EQ(testing_support::TextRow(machine_.pc.vga(), 2), "");
+  EXPECT_EQ(testing_support::TextRow(machine_.pc.vga(), 3), "after");
 }
 
 TEST_F(StartSoundAlone, KeepsTheModuleOpenForReadingAndWriting) {
   folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
   ASSERT_EQ(Start(), std::nullopt);
-  ASSERT_TRUE(session_.module_file.valid());
-  EXPECT_EQ(::fcntl(session_.module_file.get(), F_GETFL) & O_ACCMODE, O_RDWR);
+  ASSERT_TRUE(session_.module_handle.has_value());
+  EXPECT_EQ(::fcntl(ModuleDescriptor(), F_GETFL) & O_ACCMODE, O_RDWR);
   struct stat open_file {}, on_disk {};
-  ASSERT_EQ(::fstat(session_.module_file.get(), &open_file), 0);
+  ASSERT_EQ(::fstat(ModuleDescriptor(), &open_file), 0);
   ASSERT_EQ(::stat((folder_ / "ORCHSTM.GDM").c_str(), &on_disk), 0);
   EXPECT_EQ(open_file.st_ino, on_disk.st_ino);
 }
@@ -278,22 +279,22 @@ TEST_F(StartSoundAlone, LoadsAReadOnlyModule) {
   EXPECT_EQ(kit_.calls(), FirstCalls(5));
   // The superuser may write any file; everyone else gets it for reading only.
   const int expected_mode = ::geteuid() == 0 ? O_RDWR : O_RDONLY;
-  EXPECT_EQ(::fcntl(session_.module_file.get(), F_GETFL) & O_ACCMODE, expected_mode);
+  EXPECT_EQ(::fcntl(ModuleDescriptor(), F_GETFL) & O_ACCMODE, expected_mode);
 }
 
 TEST_F(StartSoundAlone, HandsTheQualityToTheCard) {
   folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
   settings_.SoundQuality = 45;  // above the Sound Blaster 16's 44 kHz
   ASSERT_EQ(Start(), std::nullopt);
-  EXPECT_EQ(host_.audio_format().rate_hz, 44'000);
+  EXPECT_EQ(machine_.host.audio_format().rate_hz, 44'000);
 }
 
 TEST_F(StartSoundAlone, WithoutAnAudioDeviceTheSoundDeviceDoesNotRespond) {
   sound_fixtures::FakeOutput no_device;
   no_device.device_present = false;
-  platform::soundkit::SoundKit kit(no_device);
+  platform::soundkit::SoundKit kit(no_device, machine_.pc.disk());
   EXPECT_EQ(Start(kit), platform::kExitNormal);
-  EXPECT_EQ(LastLine(pc_.vga()), "Sound device does not respond");
+  EXPECT_EQ(LastLine(machine_.pc.vga()), "Sound device does not respond");
   EXPECT_EQ(kit.calls(), FirstCalls(1));
 }
 
@@ -302,7 +303,7 @@ TEST_F(StartSoundAlone, StopSoundSilencesAndReleasesTheKitInOrder) {
   ASSERT_EQ(Start(), std::nullopt);
   sound::StopSound(kit_);
   EXPECT_EQ(kit_.calls(), kAllCalls);
-  EXPECT_FALSE(host_.audio_open());
+  EXPECT_FALSE(machine_.host.audio_open());
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "support/test_host.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 
-#include "flow/driver.hpp"
 #include "platform/program_exit.hpp"
 
 namespace testing_support {
@@ -45,26 +42,9 @@ std::unique_ptr<platform::AudioStream> TestHost::OpenAudio(const platform::Audio
 }
 
 platform::KeyScript Keys(const std::string& script) {
-  std::string error;
-  auto keys = platform::KeyScript::Parse(script, &error);
-  EXPECT_TRUE(keys.has_value()) << error;
+  platform::Result<platform::KeyScript> keys = platform::KeyScript::Parse(script);
+  EXPECT_TRUE(keys) << (keys ? "" : keys.failure().reason);
   return keys ? std::move(*keys) : platform::KeyScript{};
-}
-
-WholeRun::WholeRun(const std::string& keys, double start_time_of_day_s)
-    : pc(host, Keys(keys), start_time_of_day_s), kit(host) {}
-
-int WholeRun::Run(const std::string& working_dir) {
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(working_dir);
-  int status = 0;
-  try {
-    status = flow::RunDemo(pc, kit);
-  } catch (const platform::ProgramExit& exit) {
-    status = exit.status;
-  }
-  std::filesystem::current_path(previous);
-  return status;
 }
 
 }  // namespace testing_support

@@ -2,15 +2,16 @@
 // A host for tests: no window, no sound device, no output. Probes run at chosen virtual times,
 // so a test can look at the screen, the DAC and the keyboard in the middle of a whole run.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/failure.hpp"
 #include "platform/host.hpp"
 #include "platform/key_script.hpp"
 #include "platform/pc.hpp"
-#include "platform/soundkit/sound_kit.hpp"
 
 namespace testing_support {
 
@@ -47,14 +48,27 @@ class TestHost : public platform::Host {
 // A key script from --keys text; fails the test on a bad script.
 platform::KeyScript Keys(const std::string& script);
 
-// The whole demo on a TestHost from `data_dir` (the card files and the tune) as working folder.
-struct WholeRun {
-  explicit WholeRun(const std::string& keys, double start_time_of_day_s = 0.0);
-  int Run(const std::string& working_dir = SL_DATA_DIR);  // the exit status; 3 when stopped
+// The folder of the built program: the card driver files and the tune.
+inline const std::filesystem::path kBuiltDataFolder = SL_DATA_DIR;
+
+// A fresh PC on a test host, its disk rooted at `data_folder`.
+struct TestPc {
+  explicit TestPc(const std::filesystem::path& data_folder = kBuiltDataFolder,
+                  const std::string& keys = "", double start_time_of_day_s = 0.0)
+      : TestPc(data_folder, Keys(keys), start_time_of_day_s) {}
+  TestPc(const std::filesystem::path& data_folder, platform::KeyScript keys,
+         double start_time_of_day_s = 0.0)
+      : pc(host, data_folder, std::move(keys), start_time_of_day_s) {}
 
   TestHost host;
   platform::Pc pc;
-  platform::soundkit::SoundKit kit;
+};
+
+// Keeps what the platform reports, for a test to look at.
+class RecordingReporter final : public platform::Reporter {
+ public:
+  void Report(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
 };
 
 }  // namespace testing_support

@@ -3,8 +3,11 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/capture/output_file.hpp"
 
 namespace platform::capture {
 
@@ -12,16 +15,22 @@ namespace {
 
 // libpng's simplified API reports errors by return value instead of longjmp, which would
 // skip C++ destructors.
-bool Write(const std::string& path, png_image& image, const void* buffer, png_int_32 row_stride,
-           const void* colormap) {
-  const int ok = png_image_write_to_file(&image, path.c_str(), 0, buffer, row_stride, colormap);
+Result<void> Write(const std::string& path, png_image& image, const void* buffer,
+                   png_int_32 row_stride, const void* colormap) {
+  Result<OutputFile> file = CreateOutputFile(path);
+  if (!file) return file.failure();
+  errno = 0;
+  const int ok = png_image_write_to_stdio(&image, file->get(), 0, buffer, row_stride, colormap);
+  const int write_error = errno;
+  const std::string message = image.message;
   png_image_free(&image);
-  return ok != 0;
+  if (ok == 0) return write_error != 0 ? SystemFailure("", write_error) : Failure{message};
+  return CloseOutputFile(std::move(*file));
 }
 
 }  // namespace
 
-bool WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels, const vga::Dac& dac) {
+Result<void> WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels, const vga::Dac& dac) {
   std::array<std::uint8_t, 256 * 3> palette{};
   for (std::size_t i = 0; i < dac.size(); ++i) {
     palette[3 * i] = vga::Expand6To8(dac[i].r);
@@ -37,10 +46,10 @@ bool WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels,
   return Write(path, image, pixels.data(), vga::kGraphicsWidth, palette.data());
 }
 
-bool WriteRgbPng(const std::string& path, const vga::RgbFrame& frame) {
+Result<void> WriteRgbPng(const std::string& path, const vga::RgbFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.rgb.size() != static_cast<std::size_t>(frame.width) * frame.height * 3)
-    return false;
+    return Failure{"the frame has no picture"};
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(frame.width);

@@ -2,13 +2,14 @@
 // Screenshots as PNG files, through libpng.
 #include <string>
 
+#include "platform/failure.hpp"
 #include "platform/vga/render.hpp"
 #include "platform/vga/vga.hpp"
 
 namespace platform::capture {
 
 // 320x200 with one palette index per pixel; the PNG palette is the DAC at this moment.
-bool WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels, const vga::Dac& dac);
-bool WriteRgbPng(const std::string& path, const vga::RgbFrame& frame);
+Result<void> WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels, const vga::Dac& dac);
+Result<void> WriteRgbPng(const std::string& path, const vga::RgbFrame& frame);
 
 }  // namespace platform::capture

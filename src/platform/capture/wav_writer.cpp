@@ -37,11 +37,12 @@ bool PatchSize(std::FILE* file, long offset, std::uint32_t value) {
 
 WavWriter::~WavWriter() { Close(); }
 
-bool WavWriter::Open(const std::string& path, int rate_hz, int channels) {
+Result<void> WavWriter::Open(const std::string& path, int rate_hz, int channels) {
   Close();
-  if (rate_hz <= 0 || channels < 1 || channels > 2) return false;
-  file_.reset(std::fopen(path.c_str(), "wb"));
-  if (!file_) return false;
+  if (rate_hz <= 0 || channels < 1 || channels > 2) return Failure{"no such sound format"};
+  Result<OutputFile> file = CreateOutputFile(path);
+  if (!file) return file.failure();
+  file_ = std::move(*file);
   const auto block_bytes = static_cast<std::uint16_t>(channels * 2);
   std::array<std::uint8_t, kHeaderBytes> header{};
   PutTag(&header[0], "RIFF");
@@ -58,11 +59,11 @@ bool WavWriter::Open(const std::string& path, int rate_hz, int channels) {
   PutTag(&header[36], "data");
   Put32(&header[40], 0);
   data_bytes_ = 0;
-  if (std::fwrite(header.data(), 1, header.size(), file_.get()) != header.size()) {
+  if (Result<void> written = WriteBytes(file_.get(), header); !written) {
     file_.reset();
-    return false;
+    return written;
   }
-  return true;
+  return {};
 }
 
 void WavWriter::Write(std::span<const std::int16_t> interleaved) {

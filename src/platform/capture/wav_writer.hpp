@@ -1,10 +1,11 @@
 #pragma once
 // --wav: 16-bit PCM as mixed. The header's sizes are filled in when the writer closes.
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
+
+#include "platform/capture/output_file.hpp"
+#include "platform/failure.hpp"
 
 namespace platform::capture {
 
@@ -15,16 +16,13 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  bool Open(const std::string& path, int rate_hz, int channels);
+  Result<void> Open(const std::string& path, int rate_hz, int channels);
   void Write(std::span<const std::int16_t> interleaved);
   void Close();  // finishes the header; also run by the destructor
   bool is_open() const { return file_ != nullptr; }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  OutputFile file_;
   std::uint32_t data_bytes_ = 0;
 };
 

@@ -24,6 +24,10 @@ Yuv ToYuv(int r, int g, int b) {
           static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128)};
 }
 
+std::span<const std::uint8_t> Text(const char* text) {
+  return {reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)};
+}
+
 // Nearest neighbour, sampling at the centre of each output pixel.
 int SourceOf(int out, int out_size, int in_size) {
   return static_cast<int>((std::int64_t{2} * out + 1) * in_size / (std::int64_t{2} * out_size));
@@ -31,22 +35,23 @@ int SourceOf(int out, int out_size, int in_size) {
 
 }  // namespace
 
-bool Y4mWriter::Open(const std::string& path) {
-  file_.reset(std::fopen(path.c_str(), "wb"));
-  if (!file_) return false;
+Result<void> Y4mWriter::Open(const std::string& path) {
+  Result<OutputFile> file = CreateOutputFile(path);
+  if (!file) return file.failure();
+  file_ = std::move(*file);
   planes_.assign(3 * kPlaneBytes, 0);
-  const std::size_t length = std::strlen(kStreamHeader);
-  if (std::fwrite(kStreamHeader, 1, length, file_.get()) != length) {
+  if (Result<void> written = WriteBytes(file_.get(), Text(kStreamHeader)); !written) {
     file_.reset();
-    return false;
+    return written;
   }
-  return true;
+  return {};
 }
 
-bool Y4mWriter::WriteFrame(const vga::RgbFrame& frame) {
-  if (!file_ || frame.width <= 0 || frame.height <= 0 ||
+Result<void> Y4mWriter::WriteFrame(const vga::RgbFrame& frame) {
+  if (!file_) return Failure{"the video file is not open"};
+  if (frame.width <= 0 || frame.height <= 0 ||
       frame.rgb.size() != static_cast<std::size_t>(frame.width) * frame.height * 3)
-    return false;
+    return Failure{"the frame has no picture"};
   std::array<int, kWidth> source_x{};
   for (int x = 0; x < kWidth; ++x) source_x[x] = SourceOf(x, kWidth, frame.width);
 
@@ -72,9 +77,8 @@ bool Y4mWriter::WriteFrame(const vga::RgbFrame& frame) {
       v_plane[row + x] = yuv.v;
     }
   }
-  const std::size_t frame_header_length = std::strlen(kFrameHeader);
-  return std::fwrite(kFrameHeader, 1, frame_header_length, file_.get()) == frame_header_length &&
-         std::fwrite(planes_.data(), 1, planes_.size(), file_.get()) == planes_.size();
+  if (Result<void> written = WriteBytes(file_.get(), Text(kFrameHeader)); !written) return written;
+  return WriteBytes(file_.get(), planes_);
 }
 
 }  // namespace platform::capture

@@ -22,6 +22,7 @@ struct HostOptions {
   std::optional<std::int64_t> stop_after_ns;
   bool fullscreen = false;
   int scale = 0;  // 0 = the largest multiple of 640x480 fitting the desktop, up to 2
+  std::string screenshot_stem;  // a screenshot key saves STEM-0001.png, STEM-0002.png, ...
 };
 
 }  // namespace platform::hosts

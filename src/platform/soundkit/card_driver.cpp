@@ -1,10 +1,6 @@
 #include "platform/soundkit/card_driver.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <map>
 
@@ -15,20 +11,6 @@ namespace {
 // libxmp mixes from 8 to 48 kHz.
 constexpr int kMinRateKhz = 8;
 constexpr int kMaxRateKhz = 48;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -134,34 +116,25 @@ std::optional<CardDriver> ParseCardDriver(std::string_view text) {
   return driver;
 }
 
-DriverFile LoadCardDriver(const std::string& file_name, std::uint32_t file_offset) {
-  // Non-blocking: opening a FIFO for reading would otherwise wait for a writer forever; it
-  // then fails at the read instead. Regular files ignore the flag.
-  const FileDescriptor file(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return {static_cast<std::int16_t>(kOpenFailureBase + errno), std::nullopt};
+DriverFile LoadCardDriver(Disk& disk, std::string_view file_name, std::uint32_t file_offset) {
+  const Result<FileHandle> file = disk.Open(file_name, FileAccess::Read);
+  if (!file) return {static_cast<std::int16_t>(kSystemErrorBase + file.failure().system_error), std::nullopt};
 
   // One byte past the limit tells an oversized driver from one that just fits.
   std::string text(kMaxDriverBytes + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < text.size()) {
-    const ::off_t at = static_cast<::off_t>(file_offset) + static_cast<::off_t>(filled);
-    const ::ssize_t got = ::pread(file.get(), text.data() + filled, text.size() - filled, at);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {Code(DriverResult::read_failure), std::nullopt};
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  text.resize(filled);
+  const Result<std::size_t> read =
+      disk.ReadAt(*file, file_offset, std::as_writable_bytes(std::span(text.data(), text.size())));
+  disk.Close(*file);
+  if (!read) return {Code(DriverResult::ReadFailure), std::nullopt};
+  text.resize(*read);
   return DriverFromBytes(text);
 }
 
 DriverFile DriverFromBytes(std::string_view bytes) {
-  if (bytes.size() > kMaxDriverBytes) return {Code(DriverResult::file_too_large), std::nullopt};
+  if (bytes.size() > kMaxDriverBytes) return {Code(DriverResult::FileTooLarge), std::nullopt};
   auto driver = ParseCardDriver(bytes);
-  if (!driver) return {Code(DriverResult::bad_identification), std::nullopt};
-  return {Code(DriverResult::ready), std::move(driver)};
+  if (!driver) return {Code(DriverResult::BadIdentification), std::nullopt};
+  return {Code(DriverResult::Ready), std::move(driver)};
 }
 
 ResourceChoice ChooseResources(const CardDriver& card, const Resources& asked) {
@@ -170,9 +143,9 @@ ResourceChoice ChooseResources(const CardDriver& card, const Resources& asked) {
   in_use.irq = asked.irq == kDetectLine ? card.irqs.front() : asked.irq;
   in_use.dma = asked.dma == kDetectLine ? card.dmas.front() : asked.dma;
   if (!Listed(card.ports, in_use.port) || !Listed(card.irqs, in_use.irq))
-    return {DriverResult::no_response, asked};
-  if (!Listed(card.dmas, in_use.dma)) return {DriverResult::dma_not_supported, asked};
-  return {DriverResult::ready, in_use};
+    return {DriverResult::NoResponse, asked};
+  if (!Listed(card.dmas, in_use.dma)) return {DriverResult::DmaNotSupported, asked};
+  return {DriverResult::Ready, in_use};
 }
 
 MixFormat MixFormatFor(const CardDriver& card, std::uint8_t rate_khz) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/disk.hpp"
+
 namespace platform::soundkit {
 
 inline constexpr std::string_view kDriverIdentification = "MSE 1.20 virtual card driver";
@@ -23,17 +25,16 @@ struct CardDriver {
 };
 
 // The OpenCardDriver results the kit gives; a file that cannot be opened gives
-// kOpenFailureBase + errno instead.
+// kSystemErrorBase + errno instead.
 enum class DriverResult : std::int16_t {
-  ready = 0,
-  dma_not_supported = 4,
-  no_response = 6,
-  no_mixing_buffers = 8,
-  file_too_large = 9,
-  bad_identification = 10,
-  read_failure = 11,
+  Ready = 0,
+  DmaNotSupported = 4,
+  NoResponse = 6,
+  NoMixingBuffers = 8,
+  FileTooLarge = 9,
+  BadIdentification = 10,
+  ReadFailure = 11,
 };
-inline constexpr std::int16_t kOpenFailureBase = 40;
 
 constexpr std::int16_t Code(DriverResult result) { return static_cast<std::int16_t>(result); }
 
@@ -45,8 +46,8 @@ struct DriverFile {
   std::optional<CardDriver> driver;
 };
 
-// Reads the driver that starts `file_offset` bytes into `file_name`.
-DriverFile LoadCardDriver(const std::string& file_name, std::uint32_t file_offset);
+// Reads the driver that starts `file_offset` bytes into `file_name` on the PC's disk.
+DriverFile LoadCardDriver(Disk& disk, std::string_view file_name, std::uint32_t file_offset);
 
 // The driver in `bytes`, everything the file holds from the offset on: too large (9),
 // malformed (10) or ready.
@@ -59,7 +60,7 @@ struct Resources {
   std::uint8_t dma = 0;
 };
 struct ResourceChoice {
-  DriverResult result = DriverResult::ready;
+  DriverResult result = DriverResult::Ready;
   Resources in_use;
 };
 ResourceChoice ChooseResources(const CardDriver& card, const Resources& asked);

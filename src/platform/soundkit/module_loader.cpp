@@ -1,8 +1,5 @@
 #include "platform/soundkit/module_loader.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -35,7 +32,7 @@ std::int16_t StatusFromLibrary(int error, bool gdm) {
     case XMP_ERROR_DEPACK: return Code(LoadStatus::cannot_unpack);
     case XMP_ERROR_SYSTEM:
       if (xmp_syserrno() == ENOMEM) return Code(LoadStatus::out_of_memory);
-      return static_cast<std::int16_t>(kReadFailureBase + xmp_syserrno());
+      return static_cast<std::int16_t>(kSystemErrorBase + xmp_syserrno());
     default: return static_cast<std::int16_t>(kLibraryFailureBase - error);
   }
 }
@@ -91,13 +88,16 @@ int StartTempoCheck(xmp_context context, bool& timed) {
 
 }  // namespace
 
-ModuleBytes ReadModuleBytes(int file_handle, std::uint32_t file_offset) {
+ModuleBytes ReadModuleBytes(Disk& disk, FileHandle file_handle, std::uint32_t file_offset) {
+  const auto system_error = [](const Failure& failure) -> ModuleBytes {
+    return {static_cast<std::int16_t>(kSystemErrorBase + failure.system_error), {}};
+  };
   // A module sits at an offset inside a regular file. Anything else is refused before a read:
   // a FIFO or a terminal could block it, a device like /dev/zero never ends.
-  struct ::stat info {};
-  if (::fstat(file_handle, &info) != 0) return {static_cast<std::int16_t>(kReadFailureBase + errno), {}};
-  if (!S_ISREG(info.st_mode))
-    return {static_cast<std::int16_t>(kReadFailureBase + (S_ISDIR(info.st_mode) ? EISDIR : ESPIPE)), {}};
+  const Result<FileKind> kind = disk.KindOf(file_handle);
+  if (!kind) return system_error(kind.failure());
+  if (*kind != FileKind::Regular)
+    return {static_cast<std::int16_t>(kSystemErrorBase + (*kind == FileKind::Directory ? EISDIR : ESPIPE)), {}};
 
   ModuleBytes result;
   try {
@@ -105,14 +105,12 @@ ModuleBytes ReadModuleBytes(int file_handle, std::uint32_t file_offset) {
     for (;;) {
       if (filled > kMaxModuleBytes) return {Code(LoadStatus::out_of_memory), {}};
       result.bytes.resize(filled + kReadPiece);
-      const ::off_t at = static_cast<::off_t>(file_offset) + static_cast<::off_t>(filled);
-      const ::ssize_t got = ::pread(file_handle, result.bytes.data() + filled, kReadPiece, at);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return {static_cast<std::int16_t>(kReadFailureBase + errno), {}};
-      }
-      if (got == 0) break;
-      filled += static_cast<std::size_t>(got);
+      const Result<std::size_t> got = disk.ReadAt(
+          file_handle, std::uint64_t{file_offset} + filled,
+          std::as_writable_bytes(std::span(result.bytes).subspan(filled)));
+      if (!got) return system_error(got.failure());
+      filled += *got;
+      if (*got < kReadPiece) break;
     }
     result.bytes.resize(filled);
   } catch (const std::bad_alloc&) {

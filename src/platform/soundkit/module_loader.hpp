@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/disk.hpp"
 #include "platform/soundkit/sound_kit.hpp"
 
 namespace platform::soundkit {
@@ -21,9 +22,9 @@ enum class LoadStatus : std::int16_t {
 };
 constexpr std::int16_t Code(LoadStatus status) { return static_cast<std::int16_t>(status); }
 
-// Failures without a name of their own.
-inline constexpr std::int16_t kReadFailureBase = 40;     // + errno of the failed read
-inline constexpr std::int16_t kLibraryFailureBase = 20;  // + libxmp's error code
+// libxmp's failures without a name of their own: this plus its error code. A file the system
+// refuses gives kSystemErrorBase + errno.
+inline constexpr std::int16_t kLibraryFailureBase = 20;
 // Larger modules are taken for more than the memory there is.
 inline constexpr std::size_t kMaxModuleBytes = 64 * 1024 * 1024;
 
@@ -31,7 +32,7 @@ struct ModuleBytes {
   std::int16_t status = 0;  // 0 when `bytes` holds everything from the offset to the end
   std::vector<std::uint8_t> bytes;
 };
-ModuleBytes ReadModuleBytes(int file_handle, std::uint32_t file_offset);
+ModuleBytes ReadModuleBytes(Disk& disk, FileHandle file_handle, std::uint32_t file_offset);
 
 // Loads `bytes` into `context` and fills `header` on success; the status of ReadModule.
 std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes,

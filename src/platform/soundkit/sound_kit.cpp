@@ -1,7 +1,6 @@
 #include "platform/soundkit/sound_kit.hpp"
 
 #include <new>
-#include <string>
 
 #include "platform/soundkit/card_driver.hpp"
 #include "platform/soundkit/mixer.hpp"
@@ -16,7 +15,8 @@ struct SoundKit::State {
   bool driver_open = false;
 };
 
-SoundKit::SoundKit(AudioOutput& output) : output_(output), state_(std::make_unique<State>()) {}
+SoundKit::SoundKit(AudioOutput& output, Disk& disk)
+    : output_(output), disk_(disk), state_(std::make_unique<State>()) {}
 
 SoundKit::~SoundKit() { ShutDown(); }
 
@@ -27,19 +27,19 @@ std::int16_t SoundKit::OpenCardDriver(std::string_view file_name, std::uint32_t 
   calls_.push_back(KitCall::OpenCardDriver);
   ShutDown();
 
-  const DriverFile file = LoadCardDriver(std::string(file_name), file_offset);
+  const DriverFile file = LoadCardDriver(disk_, file_name, file_offset);
   if (!file.driver) return file.result;
   const ResourceChoice resources = ChooseResources(*file.driver, {base_port, irq, dma});
-  if (resources.result != DriverResult::ready) return Code(resources.result);
+  if (resources.result != DriverResult::Ready) return Code(resources.result);
 
   // The buffer size arrives as its high byte, in pages of 256 bytes.
   std::vector<std::byte> buffer;
   try {
     buffer.resize(std::size_t{buffer_size_high} * 256);
   } catch (const std::bad_alloc&) {
-    return Code(DriverResult::no_mixing_buffers);
+    return Code(DriverResult::NoMixingBuffers);
   }
-  if (buffer.empty()) return Code(DriverResult::no_mixing_buffers);
+  if (buffer.empty()) return Code(DriverResult::NoMixingBuffers);
 
   const MixFormat format = MixFormatFor(*file.driver, rate_khz);
   state_->mixer.SetCard(format, std::move(buffer));
@@ -48,14 +48,14 @@ std::int16_t SoundKit::OpenCardDriver(std::string_view file_name, std::uint32_t 
   state_->stream = output_.OpenAudio({format.rate_hz, format.channels}, state_->mixer);
   if (!state_->stream) {
     state_->mixer.ClearCard();
-    return Code(DriverResult::no_response);
+    return Code(DriverResult::NoResponse);
   }
 
   state_->driver_open = true;
   base_port = resources.in_use.port;
   irq = resources.in_use.irq;
   dma = resources.in_use.dma;
-  return Code(DriverResult::ready);
+  return Code(DriverResult::Ready);
 }
 
 std::int16_t SoundKit::HasExpandedMemory() {
@@ -63,11 +63,11 @@ std::int16_t SoundKit::HasExpandedMemory() {
   return 0;
 }
 
-void SoundKit::ReadModule(int file_handle, std::uint32_t file_offset, std::int16_t& status,
+void SoundKit::ReadModule(FileHandle file_handle, std::uint32_t file_offset, std::int16_t& status,
                           ModuleHeader& header) {
   calls_.push_back(KitCall::ReadModule);
   // Status in asks whether expanded memory may be used; there is none to use.
-  ModuleBytes file = ReadModuleBytes(file_handle, file_offset);
+  ModuleBytes file = ReadModuleBytes(disk_, file_handle, file_offset);
   if (file.status != 0) {
     status = file.status;
     return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio.hpp"
+#include "platform/disk.hpp"
 
 namespace platform::soundkit {
 
@@ -53,7 +54,8 @@ enum class KitCall {
 
 class SoundKit {
  public:
-  explicit SoundKit(AudioOutput& output);
+  // Driver files and modules are read from `disk`; the mix goes to `output`.
+  SoundKit(AudioOutput& output, Disk& disk);
   ~SoundKit();  // runs CloseCardDriver: the card is released on every path
   SoundKit(const SoundKit&) = delete;
   SoundKit& operator=(const SoundKit&) = delete;
@@ -64,7 +66,7 @@ class SoundKit {
                               std::uint16_t& base_port, std::uint8_t& irq, std::uint8_t& dma);
   std::int16_t HasExpandedMemory();  // -1 with an EMS manager, else 0; here always 0
   // status in: 1 = may use expanded memory; out: 0 loaded, else the failure.
-  void ReadModule(int file_handle, std::uint32_t file_offset, std::int16_t& status,
+  void ReadModule(FileHandle file_handle, std::uint32_t file_offset, std::int16_t& status,
                   ModuleHeader& header);
   std::int32_t StartMixer(std::uint8_t channels, std::uint8_t setting);
   void PlaySong();
@@ -80,6 +82,7 @@ class SoundKit {
   struct State;
   void ShutDown() noexcept;  // CloseCardDriver without the record
   AudioOutput& output_;
+  Disk& disk_;
   std::unique_ptr<State> state_;
   std::vector<KitCall> calls_;
 };

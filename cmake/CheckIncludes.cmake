@@ -1,0 +1,99 @@
+# cmake -DSOURCE_DIR=src -P CheckIncludes.cmake
+# Reads every #include of the sources and fails on one that runs against the layers:
+# app -> flow -> scene/credits/sound -> display -> platform, each room of the platform knowing
+# only the rooms below it; SDL only in the window host, libxmp only in the music kit, libpng and
+# zlib only in the captures, and no POSIX or C header above the platform.
+
+# The layer of a path under src/, from its folder.
+function(layer_of path out)
+  set(layer "")
+  foreach(rule IN ITEMS
+      "^platform/hosts/sdl/;sdl_host" "^platform/hosts/headless/;headless_host"
+      "^platform/hosts/terminal/;terminal_host" "^platform/hosts/web/;web_host"
+      "^platform/hosts/[^/]+$;hosts" "^platform/soundkit/;soundkit" "^platform/capture/;capture"
+      "^platform/vga/;vga" "^platform/[^/]+$;platform" "^app/;app" "^flow/;flow" "^scene/;scene"
+      "^credits/;credits" "^sound/;sound" "^display/;display")
+    list(GET rule 0 pattern)
+    list(GET rule 1 name)
+    if(path MATCHES "${pattern}")
+      set(layer ${name})
+      break()
+    endif()
+  endforeach()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+cmake_minimum_required(VERSION 3.25)
+
+# What each layer may include besides itself.
+set(platform_rooms platform vga capture soundkit hosts)
+set(allowed_app flow scene credits sound display ${platform_rooms} headless_host sdl_host terminal_host web_host)
+set(allowed_flow scene credits sound display platform vga soundkit)
+set(allowed_scene display)
+set(allowed_credits display)
+set(allowed_sound display soundkit)
+set(allowed_display platform vga)
+set(allowed_platform vga)
+set(allowed_vga)
+set(allowed_capture platform vga)
+set(allowed_soundkit platform)
+set(allowed_hosts platform vga capture)
+set(allowed_headless_host hosts platform vga capture)
+set(allowed_sdl_host hosts platform vga capture)
+set(allowed_terminal_host hosts sdl_host platform vga capture)
+set(allowed_web_host hosts platform vga capture)
+# The program's vocabulary, known everywhere: how a failure is said and how the program ends.
+set(vocabulary "platform/failure.hpp" "platform/program_exit.hpp")
+set(below_platform ${platform_rooms} headless_host sdl_host terminal_host web_host)
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.hpp)
+set(problems "")
+foreach(source IN LISTS sources)
+  layer_of(${source} from)
+  if(from STREQUAL "")
+    string(APPEND problems "\n  ${source}: in no layer")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header ${CMAKE_MATCH_1})
+      if(header IN_LIST vocabulary)
+        continue()
+      endif()
+      layer_of(${header} to)
+      if(to STREQUAL "" OR header MATCHES "\\.\\.")
+        string(APPEND problems "\n  ${source}: \"${header}\" is not a header of src/ by its folder")
+      elseif(NOT to STREQUAL from AND NOT to IN_LIST allowed_${from})
+        string(APPEND problems "\n  ${source}: ${from} may not know ${to} (\"${header}\")")
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      set(header ${CMAKE_MATCH_1})
+      if(header MATCHES "^SDL")
+        set(owner sdl_host)
+      elseif(header MATCHES "^xmp\\.h$")
+        set(owner soundkit)
+      elseif(header MATCHES "^(png|zlib)\\.h$")
+        set(owner capture)
+      elseif(header MATCHES "\\.h$")
+        set(owner platform_or_below)
+      else()
+        continue()  # the C++ standard library
+      endif()
+      if(owner STREQUAL "platform_or_below")
+        if(NOT from IN_LIST below_platform)
+          string(APPEND problems "\n  ${source}: <${header}> is a system header, for platform/ only")
+        endif()
+      elseif(NOT from STREQUAL owner)
+        string(APPEND problems "\n  ${source}: <${header}> belongs to ${owner} alone")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "includes that run against the layers:${problems}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files follow the layers")

@@ -1,0 +1,192 @@
+#include "app/command_line.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+constexpr int kLargestScale = 16;
+
+// A decimal number of seconds, 0 or more; nothing else in the text.
+std::optional<double> Seconds(std::string_view text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value) || value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+bool EndsWith(std::string_view text, std::string_view ending) {
+  return text.size() > ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+struct BadValue {
+  std::string message;
+};
+
+// The options that take a value; each reads it into `options` or throws BadValue.
+using ValueReader = std::function<void(Options&, const std::string& name, const std::string& value)>;
+
+void ReadKeys(Options& options, const std::string& name, const std::string& value) {
+  platform::Result<platform::KeyScript> script = platform::KeyScript::Parse(value);
+  if (!script) throw BadValue{script.failure().reason.empty() ? name + ": bad key script" : script.failure().reason};
+  options.keys = std::move(*script);
+}
+
+void ReadScreenshot(Options& options, const std::string& name, const std::string& value) {
+  const std::size_t colon = value.find(':');
+  if (colon == std::string::npos) throw BadValue{name + " wants TIME:FILE, not '" + value + "'"};
+  const std::string_view time = std::string_view(value).substr(0, colon);
+  Screenshot shot;
+  shot.file = value.substr(colon + 1);
+  if (time != "end") {
+    shot.at_seconds = Seconds(time);
+    if (!shot.at_seconds) {
+      throw BadValue{name + ": '" + std::string(time) + "' is neither seconds nor 'end'"};
+    }
+  }
+  if (EndsWith(shot.file, ".png")) {
+    shot.format = ShotFormat::Png;
+  } else if (EndsWith(shot.file, ".txt")) {
+    shot.format = ShotFormat::Text;
+  } else {
+    throw BadValue{name + ": the file must end in .png or .txt, not '" + shot.file + "'"};
+  }
+  options.screenshots.push_back(std::move(shot));
+}
+
+void ReadTextDump(Options& options, const std::string& name, const std::string& value) {
+  if (value.empty()) throw BadValue{name + " needs a file name"};
+  options.screenshots.push_back({std::nullopt, value, ShotFormat::Text});
+}
+
+void ReadFile(std::string Options::*field, Options& options, const std::string& name,
+              const std::string& value) {
+  if (value.empty()) throw BadValue{name + " needs a file name"};
+  options.*field = value;
+}
+
+void ReadTimeOfDay(Options& options, const std::string& name, const std::string& value) {
+  const std::optional<double> seconds = Seconds(value);
+  if (!seconds || *seconds >= 86'400) {
+    throw BadValue{name + ": '" + value + "' is not a number of seconds from 0 to 86400"};
+  }
+  options.time_of_day_s = seconds;
+}
+
+void ReadStopAfter(Options& options, const std::string& name, const std::string& value) {
+  options.stop_after_s = Seconds(value);
+  if (!options.stop_after_s) throw BadValue{name + ": '" + value + "' is not a number of seconds"};
+}
+
+void ReadScale(Options& options, const std::string& name, const std::string& value) {
+  const std::optional<int> scale = WholeNumber(value);
+  if (!scale || *scale < 1 || *scale > kLargestScale) {
+    throw BadValue{name + ": '" + value + "' is not a whole number from 1 to " +
+                  std::to_string(kLargestScale)};
+  }
+  options.scale = *scale;
+}
+
+const std::map<std::string, ValueReader, std::less<>>& ValueOptions() {
+  using std::placeholders::_1, std::placeholders::_2, std::placeholders::_3;
+  static const std::map<std::string, ValueReader, std::less<>> readers = {
+      {"--keys", ReadKeys},
+      {"--screenshot", ReadScreenshot},
+      {"--text-dump", ReadTextDump},
+      {"--video", std::bind(ReadFile, &Options::video_file, _1, _2, _3)},
+      {"--wav", std::bind(ReadFile, &Options::wav_file, _1, _2, _3)},
+      {"--time-of-day", ReadTimeOfDay},
+      {"--stop-after", ReadStopAfter},
+      {"--scale", ReadScale},
+  };
+  return readers;
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  Options options;
+  try {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      if (arg == "--help" || arg == "-h") return ShowHelp{};
+      if (arg == "--version") return ShowVersion{};
+      if (arg == "--headless") {
+        options.headless = true;
+        continue;
+      }
+      if (arg == "--fullscreen") {
+        options.fullscreen = true;
+        continue;
+      }
+      // --name VALUE or --name=VALUE
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(0, equals);
+      const auto reader = ValueOptions().find(name);
+      if (reader == ValueOptions().end()) {
+        if (arg.starts_with("-")) throw BadValue{"unknown option '" + name + "'"};
+        throw BadValue{"unexpected argument '" + arg + "'"};
+      }
+      std::string value;
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        throw BadValue{name + " needs a value"};
+      }
+      reader->second(options, name, value);
+    }
+  } catch (const BadValue& failure) {
+    return BadCommandLine{failure.message};
+  }
+  return options;
+}
+
+std::string HelpText() {
+  return R"(Usage: silver_lagoon [OPTION]...
+Silver Lagoon, a 1997 demo: set-up questions, an animated lagoon with music, credits.
+With no options it runs in a window, as the original did.
+
+  --headless            no window and no sound device; runs as fast as it can
+  --keys SCRIPT         keys typed at virtual moments: blank-separated items, "+S" waits S
+                        seconds after the previous item, any other item is one key: a single
+                        character, Esc Enter Space Tab Backspace Up Down Left Right Home End
+                        PgUp PgDn Ins Del F1..F12  (e.g. --keys "3 0 +5 q")
+  --screenshot T:FILE   the screen at T seconds of virtual time (or T = end); FILE ends in
+                        .png (an image) or .txt (the text screen); repeatable
+  --text-dump FILE      the final text screen as text, like --screenshot end:FILE
+  --video FILE          every frame as YUV4MPEG2 video, 640x480 at 70 frames a second
+  --wav FILE            the music as mixed, 16-bit PCM
+  --time-of-day S       the clock starts S seconds after midnight (default: now)
+  --stop-after S        end after S seconds of virtual time, with exit status 3
+  --fullscreen          start in fullscreen
+  --scale N             the window is N times 640x480 (default: what fits, up to 2)
+  --help                this text
+  --version             the version
+
+In the window: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot in the current
+folder, Ctrl+C or the close button ends the program.
+
+Exit status: 0 at the normal end (also after a sound start-up failure), 1 when the platform
+fails (no display, no music file), 2 for a bad command line, 3 for --stop-after.
+)";
+}
+
+}  // namespace app

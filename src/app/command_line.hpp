@@ -1,0 +1,45 @@
+#pragma once
+// The command line: which host, scripted keys, captures and safety nets.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/hosts/host_options.hpp"
+#include "platform/key_script.hpp"
+
+namespace app {
+
+using platform::hosts::ShotFormat;
+
+struct Screenshot {
+  std::optional<double> at_seconds;  // nullopt = at the end of the run
+  std::string file;
+  ShotFormat format = ShotFormat::Png;  // from the file's ending; --text-dump is always text
+};
+
+struct Options {
+  bool headless = false;
+  platform::KeyScript keys;
+  std::vector<Screenshot> screenshots;  // --text-dump adds one at the end
+  std::string video_file;
+  std::string wav_file;
+  std::optional<double> time_of_day_s;
+  std::optional<double> stop_after_s;
+  bool fullscreen = false;
+  int scale = 0;  // 0 = choose from the desktop
+  std::filesystem::path data_folder = ".";  // the card driver files and the tune
+};
+
+struct ShowHelp {};
+struct ShowVersion {};
+struct BadCommandLine {
+  std::string message;  // one line
+};
+
+using ParseResult = std::variant<Options, ShowHelp, ShowVersion, BadCommandLine>;
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string HelpText();
+
+}  // namespace app

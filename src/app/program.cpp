@@ -1,0 +1,100 @@
+#include "app/program.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <memory>
+
+#include "flow/driver.hpp"
+#include "platform/failure.hpp"
+#include "platform/hosts/headless/headless_host.hpp"
+#include "platform/hosts/sdl/sdl_host.hpp"
+#include "platform/pc.hpp"
+#include "platform/program_exit.hpp"
+#include "platform/soundkit/sound_kit.hpp"
+
+namespace app {
+
+namespace {
+
+std::int64_t Nanoseconds(double seconds) {
+  return std::llround(seconds * static_cast<double>(platform::kNsPerSecond));
+}
+
+platform::hosts::HostOptions HostOptionsOf(const Options& options) {
+  platform::hosts::HostOptions host;
+  for (const Screenshot& shot : options.screenshots) {
+    host.screenshots.push_back(
+        {shot.at_seconds ? std::optional(Nanoseconds(*shot.at_seconds)) : std::nullopt, shot.file,
+         shot.format});
+  }
+  host.video_file = options.video_file;
+  host.wav_file = options.wav_file;
+  if (options.stop_after_s) host.stop_after_ns = Nanoseconds(*options.stop_after_s);
+  host.fullscreen = options.fullscreen;
+  host.scale = options.scale;
+  host.screenshot_stem = kProgramName;
+  return host;
+}
+
+// The real local time of day, in seconds after midnight, as the BIOS clock would have it.
+double LocalTimeOfDay() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         std::chrono::duration<double>(fraction).count();
+}
+
+class StandardErrorReporter final : public platform::Reporter {
+ public:
+  void Report(const std::string& line) override { PrintFailure(line); }
+};
+
+template <typename ChosenHost>
+platform::Result<std::unique_ptr<platform::Host>> Opened(platform::Result<std::unique_ptr<ChosenHost>> host) {
+  if (!host) return host.failure();
+  return std::unique_ptr<platform::Host>(std::move(*host));
+}
+
+platform::Result<std::unique_ptr<platform::Host>> MakeHost(const Options& options,
+                                                           platform::Reporter& reporter) {
+  if (options.headless) return Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
+  return Opened(platform::hosts::SdlHost::Open(HostOptionsOf(options), reporter));
+}
+
+}  // namespace
+
+void PrintFailure(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
+}
+
+int RunProgram(const Options& options) {
+  StandardErrorReporter reporter;
+  platform::Result<std::unique_ptr<platform::Host>> opened = MakeHost(options, reporter);
+  if (!opened) {
+    PrintFailure(opened.failure().reason);
+    return platform::kExitPlatformFailure;
+  }
+  platform::Host& host = **opened;
+  platform::Pc pc(host, options.data_folder, options.keys, options.time_of_day_s.value_or(LocalTimeOfDay()));
+  int status = platform::kExitNormal;
+  try {
+    // The kit goes before the host's last act: its stream closes (the music stops) first.
+    platform::soundkit::SoundKit kit(host, pc.disk());
+    status = flow::RunDemo(pc, kit);
+  } catch (const platform::ProgramExit& exit) {
+    status = exit.status;
+  } catch (const std::exception& failure) {
+    PrintFailure(failure.what());
+    status = platform::kExitPlatformFailure;
+  }
+  host.Finish(pc, status);
+  return status;
+}
+
+}  // namespace app

@@ -1,0 +1,12 @@
+#include "platform/failure.hpp"
+
+#include <cstring>
+
+namespace platform {
+
+Failure SystemFailure(std::string what, int error_number) {
+  if (!what.empty()) what += ": ";
+  return {what + std::strerror(error_number), error_number};
+}
+
+}  // namespace platform

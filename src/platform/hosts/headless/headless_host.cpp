@@ -1,0 +1,51 @@
+#include "platform/hosts/headless/headless_host.hpp"
+
+#include "platform/hosts/final_screen.hpp"
+#include "platform/pc.hpp"
+
+namespace platform::hosts {
+
+class HeadlessHost::Stream final : public AudioStream {
+ public:
+  Stream(HeadlessHost& host, ClockedAudio audio) : host_(host), audio_(std::move(audio)) {
+    host_.stream_ = this;
+  }
+  ~Stream() override {
+    if (host_.stream_ == this) host_.stream_ = nullptr;
+  }
+  ClockedAudio& audio() { return audio_; }
+
+ private:
+  HeadlessHost& host_;
+  ClockedAudio audio_;
+};
+
+Result<std::unique_ptr<HeadlessHost>> HeadlessHost::Open(const HostOptions& options,
+                                                          Reporter& reporter) {
+  auto host = std::make_unique<HeadlessHost>(options, reporter);
+  if (Result<void> opened = host->captures_.Open(); !opened) return opened.failure();
+  return host;
+}
+
+HeadlessHost::HeadlessHost(const HostOptions& options, Reporter& reporter)
+    : captures_(options, reporter), limit_(options.stop_after_ns) {}
+
+void HeadlessHost::Retrace(Pc& pc) {
+  last_retrace_ns_ = pc.clock().now_ns();
+  if (stream_) stream_->audio().CatchUp(last_retrace_ns_);
+  captures_.Retrace(pc);
+  limit_.Check(last_retrace_ns_);
+}
+
+void HeadlessHost::Finish(const Pc& pc, int /*status*/) {
+  captures_.Finish(pc);
+  PrintFinalScreen(pc.vga());
+}
+
+std::unique_ptr<AudioStream> HeadlessHost::OpenAudio(const AudioFormat& format,
+                                                     AudioSource& source) {
+  return std::make_unique<Stream>(
+      *this, ClockedAudio(format, source, captures_.WavFor(format), last_retrace_ns_));
+}
+
+}  // namespace platform::hosts

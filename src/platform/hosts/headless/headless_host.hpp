@@ -1,0 +1,36 @@
+#pragma once
+// The headless host: no window, no audio device, no sleeping. Virtual time runs as fast as the
+// CPU allows and the mix is rendered on the virtual clock, so every run is the same.
+#include <memory>
+
+#include "platform/failure.hpp"
+#include "platform/host.hpp"
+#include "platform/hosts/captures.hpp"
+#include "platform/hosts/clocked_audio.hpp"
+#include "platform/hosts/host_options.hpp"
+#include "platform/hosts/run_limit.hpp"
+
+namespace platform::hosts {
+
+// Streams it opens must be closed before it is destroyed.
+class HeadlessHost final : public Host {
+ public:
+  // The host with its capture files open.
+  static Result<std::unique_ptr<HeadlessHost>> Open(const HostOptions& options, Reporter& reporter);
+  HeadlessHost(const HostOptions& options, Reporter& reporter);
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+  void Retrace(Pc& pc) override;
+  void Finish(const Pc& pc, int status) override;
+  std::unique_ptr<AudioStream> OpenAudio(const AudioFormat& format, AudioSource& source) override;
+
+ private:
+  class Stream;
+  Captures captures_;
+  RunLimit limit_;
+  std::int64_t last_retrace_ns_ = 0;
+  Stream* stream_ = nullptr;  // the open stream, which clears this when it closes
+};
+
+}  // namespace platform::hosts

@@ -1,0 +1,30 @@
+#pragma once
+// The default audio device, fed by a source from SDL's audio thread; SDL converts the rate and
+// channels to what the device takes.
+#include <memory>
+
+#include "platform/audio.hpp"
+#include "platform/capture/wav_writer.hpp"
+#include "platform/hosts/sdl/sdl_handles.hpp"
+
+namespace platform::hosts::sdl {
+
+class AudioDevice final : public AudioStream {
+ public:
+  // nullptr when the device cannot be opened. `wav` (may be null) gets what the device is fed.
+  static std::unique_ptr<AudioDevice> Open(const AudioFormat& format, AudioSource& source,
+                                           capture::WavWriter* wav);
+  AudioDevice(AudioSource& source, capture::WavWriter* wav) : source_(source), wav_(wav) {}
+  ~AudioDevice() override;  // closes the device, waiting for a callback in progress
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+
+ private:
+  static void SDLCALL Feed(void* self, Uint8* stream, int length_bytes);
+
+  AudioSource& source_;
+  capture::WavWriter* wav_;
+  SDL_AudioDeviceID device_ = 0;
+};
+
+}  // namespace platform::hosts::sdl

@@ -1,0 +1,247 @@
+#include "platform/hosts/sdl/sdl_host.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/hosts/captures.hpp"
+#include "platform/hosts/final_screen.hpp"
+#include "platform/hosts/run_limit.hpp"
+#include "platform/hosts/sdl/layout.hpp"
+#include "platform/hosts/sdl/renderer_choice.hpp"
+#include "platform/hosts/sdl/screen_image.hpp"
+#include "platform/hosts/sdl/sdl_audio.hpp"
+#include "platform/hosts/sdl/sdl_handles.hpp"
+#include "platform/hosts/sdl/sdl_keys.hpp"
+#include "platform/hosts/text_keys.hpp"
+#include "platform/pc.hpp"
+#include "platform/program_exit.hpp"
+
+namespace platform::hosts {
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+// Virtual time this far behind wall time is not caught up by rushing: the reference moves.
+constexpr std::chrono::nanoseconds kLargestLag = std::chrono::milliseconds(250);
+// How often the wait for the last key looks for a pending quit from a signal.
+constexpr int kDismissalPollMs = 200;
+
+// A screen the window shows: what decides its pixels, kept to skip redrawing an unchanged one.
+bool SameScreen(const vga::Vga& a, const vga::Vga& b) {
+  if (a.mode() != b.mode() || a.dac() != b.dac()) return false;
+  return a.mode() == vga::VideoMode::Text ? a.text() == b.text() : a.pixels() == b.pixels();
+}
+
+// The next free name STEM-NNNN.png in the current folder.
+std::string NextScreenshotName(const std::string& stem) {
+  for (int number = 1;; ++number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%04d.png", number);
+    const std::string name = stem + suffix;
+    std::error_code error;
+    if (!std::filesystem::exists(name, error)) return name;
+  }
+}
+
+// SDL falls back to drawing nowhere when there is no display; only a user may ask for that.
+bool DrawsNowhere() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver ? driver : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return (name == "offscreen" || name == "dummy") && !(asked && name == asked);
+}
+
+Failure NoDisplay(const char* what) {
+  return {std::string("no display for the window (") + what + ": " + SDL_GetError() +
+          "); run with --headless to do without one"};
+}
+
+}  // namespace
+
+struct SdlHost::Window {
+  Window(const HostOptions& options, Reporter& told)
+      : reporter(told),
+        captures(options, told),
+        limit(options.stop_after_ns),
+        screenshot_stem(options.screenshot_stem) {}
+
+  // The one way SDL events reach the PC: the host's own keys act, the rest are typed.
+  void TakeEvents(Pc& pc);
+  void HandleHostKey(sdl::HostKey key, const vga::Vga& vga);
+  void HandleDisplayEvent(const SDL_Event& event);
+  void Show(const vga::Vga& vga, bool even_if_unchanged);
+  void Pace(std::int64_t virtual_ns);
+  void WaitForDismissal(const vga::Vga& vga);
+  void ToggleFullscreen();
+
+  sdl::Library library;  // first in, last out
+  sdl::WindowPtr window;
+  sdl::RendererPtr renderer;  // none when we draw into the window surface
+  std::unique_ptr<sdl::Presenter> presenter;
+  Reporter& reporter;
+  Captures captures;
+  RunLimit limit;
+  std::string screenshot_stem;
+  ScreenImage screen;
+  std::optional<vga::Vga> shown;  // the screen last presented
+  bool redraw = true;             // the window needs drawing even if the screen is unchanged
+  bool closed = false;            // the user closed the window or pressed Ctrl+C
+  std::optional<WallClock::time_point> wall_at_zero;  // wall time at virtual time 0
+};
+
+Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Reporter& reporter) {
+  const bool fullscreen = options.fullscreen;
+  const int asked_scale = options.scale;
+  auto w = std::make_unique<Window>(options, reporter);
+  if (!w->library.Init()) return NoDisplay("SDL video");
+  if (DrawsNowhere()) {
+    SDL_SetError("only the %s video driver is available", SDL_GetCurrentVideoDriver());
+    return NoDisplay("SDL video");
+  }
+  int scale = asked_scale;
+  if (scale <= 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale({usable.w, usable.h}) : 1;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->window.reset(SDL_CreateWindow("Silver Lagoon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kBaseWindow.width * scale, kBaseWindow.height * scale, flags));
+  if (!w->window) return NoDisplay("window");
+  SDL_SetWindowMinimumSize(w->window.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
+  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  w->presenter = sdl::MakePresenter(*w->window, w->renderer);
+  if (!w->presenter) return NoDisplay("renderer");
+  if (Result<void> opened = w->captures.Open(); !opened) return opened.failure();
+  SDL_StartTextInput();
+  return std::make_unique<SdlHost>(std::move(w));
+}
+
+SdlHost::SdlHost(std::unique_ptr<Window> window) : window_(std::move(window)) {}
+SdlHost::~SdlHost() = default;
+
+void SdlHost::Window::TakeEvents(Pc& pc) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed = true;
+        throw ProgramExit{kExitNormal};
+      case SDL_KEYDOWN:
+        if (const std::optional<sdl::HostKey> host_key = sdl::HostKeyOf(event.key)) {
+          if (*host_key == sdl::HostKey::Quit) {
+            closed = true;
+            throw ProgramExit{kExitNormal};
+          }
+          HandleHostKey(*host_key, pc.vga());
+        } else if (const std::optional<Key> key = sdl::PcKeyOf(event.key)) {
+          pc.keyboard().Press(*key);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        for (const Key& key : KeysForText(event.text.text)) pc.keyboard().Press(key);
+        break;
+      default: HandleDisplayEvent(event); break;
+    }
+  }
+}
+
+// A window change or a lost render target: the next picture goes out whole.
+void SdlHost::Window::HandleDisplayEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_RENDER_DEVICE_RESET: presenter->Reset(); [[fallthrough]];
+    case SDL_WINDOWEVENT:
+    case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+    default: break;
+  }
+}
+
+void SdlHost::Window::HandleHostKey(sdl::HostKey key, const vga::Vga& vga) {
+  switch (key) {
+    case sdl::HostKey::ToggleFullscreen: ToggleFullscreen(); break;
+    case sdl::HostKey::Screenshot: {
+      const std::string name = NextScreenshotName(screenshot_stem);
+      if (SaveScreenshot(name, ShotFormat::Png, vga)) {
+        reporter.Report("saved " + name);
+      } else {
+        reporter.Report("cannot write the screenshot " + name);
+      }
+      break;
+    }
+    case sdl::HostKey::Quit: break;
+  }
+}
+
+void SdlHost::Window::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  redraw = true;
+}
+
+void SdlHost::Window::Show(const vga::Vga& vga, bool even_if_unchanged) {
+  if (!even_if_unchanged && !redraw && shown && SameScreen(*shown, vga)) return;
+  screen.Update(vga);
+  presenter->Present(screen, redraw || even_if_unchanged);
+  shown = vga;
+  redraw = false;
+}
+
+void SdlHost::Window::Pace(std::int64_t virtual_ns) {
+  const WallClock::time_point now = WallClock::now();
+  const std::chrono::nanoseconds virtual_time(virtual_ns);
+  if (!wall_at_zero) wall_at_zero = now - virtual_time;
+  const std::chrono::nanoseconds ahead = virtual_time - (now - *wall_at_zero);
+  if (ahead < -kLargestLag) {
+    wall_at_zero = now - virtual_time;  // fell far behind: carry on from here at normal speed
+  } else if (ahead > std::chrono::milliseconds(0)) {
+    SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(ahead).count()));
+  }
+}
+
+void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
+  SDL_Event event;
+  for (;;) {
+    if (!SDL_WaitEventTimeout(&event, kDismissalPollMs)) continue;
+    switch (event.type) {
+      case SDL_QUIT: return;
+      case SDL_KEYDOWN:
+        if (const std::optional<sdl::HostKey> host_key = sdl::HostKeyOf(event.key)) {
+          if (*host_key == sdl::HostKey::Quit) return;
+          HandleHostKey(*host_key, vga);
+        } else if (!sdl::IsModifierKey(event.key)) {
+          return;
+        }
+        break;
+      default: HandleDisplayEvent(event); break;
+    }
+    if (redraw) Show(vga, true);
+  }
+}
+
+void SdlHost::Retrace(Pc& pc) {
+  window_->TakeEvents(pc);
+  window_->captures.Retrace(pc);
+  window_->limit.Check(pc.clock().now_ns());
+  window_->Show(pc.vga(), false);
+  window_->Pace(pc.clock().now_ns());
+}
+
+void SdlHost::Finish(const Pc& pc, int status) {
+  window_->captures.Finish(pc);
+  if (!window_->closed && status != kExitStopAfter) {
+    window_->Show(pc.vga(), true);
+    window_->WaitForDismissal(pc.vga());
+  }
+  PrintFinalScreen(pc.vga());
+}
+
+std::unique_ptr<AudioStream> SdlHost::OpenAudio(const AudioFormat& format, AudioSource& source) {
+  return sdl::AudioDevice::Open(format, source, window_->captures.WavFor(format));
+}
+
+}  // namespace platform::hosts

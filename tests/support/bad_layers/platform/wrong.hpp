@@ -1,0 +1,2 @@
+// The platform knowing the demo.
+#include "display/display.hpp"

@@ -1,0 +1,6 @@
+// A scene file that knows too much: the checker must refuse every one of these lines.
+#include <unistd.h>
+#include <SDL.h>
+#include "sound/sound.hpp"
+#include "platform/hosts/sdl/sdl_host.hpp"
+#include "../display/display.hpp"
