@@ -1,5 +1,6 @@
 #pragma once
-// Ending the program from deep inside it: thrown, caught in main (or a test), never exit().
+// Ending the program from deep inside it: thrown, caught by app/program.cpp (or a test), never
+// exit(), so every resource on the way is released.
 namespace platform {
 
 struct ProgramExit {

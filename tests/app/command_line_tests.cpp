@@ -1,4 +1,5 @@
 #include "app/command_line.hpp"
+#include "support/case_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,11 @@ struct GoodCase {
   std::vector<std::string> args;
   std::function<void(const Options&)> check;
 };
+void PrintArgs(const std::vector<std::string>& args, std::ostream* out) {
+  for (const std::string& arg : args) *out << (&arg == &args.front() ? "" : " ") << arg;
+}
+void PrintTo(const GoodCase& c, std::ostream* out) { PrintArgs(c.args, out); }
+
 
 class GoodCommandLine : public testing::TestWithParam<GoodCase> {};
 
@@ -82,6 +88,8 @@ struct BadCase {
   std::vector<std::string> args;
   std::string names;  // the message must name this
 };
+void PrintTo(const BadCase& c, std::ostream* out) { PrintArgs(c.args, out); }
+
 
 class BadCommandLine : public testing::TestWithParam<BadCase> {};
 

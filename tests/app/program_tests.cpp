@@ -60,7 +60,7 @@ PngFacts ReadPng(const fs::path& path) {
   return facts;
 }
 
-// A run of RunProgram from the data folder, its files in a fresh folder and its standard
+// A run of RunProgram on the built data folder, its files in a fresh folder and its standard
 // output caught in a file.
 class ProgramRun : public testing::Test {
  protected:
@@ -77,23 +77,22 @@ class ProgramRun : public testing::Test {
 
   int Run(const std::vector<std::string>& args) {
     const app::ParseResult parsed = app::ParseCommandLine(args);
-    const auto* options = std::get_if<app::Options>(&parsed);
-    if (options == nullptr) {
+    const auto* parsed_options = std::get_if<app::Options>(&parsed);
+    if (parsed_options == nullptr) {
       ADD_FAILURE() << "the command line was refused";
       return -1;
     }
-    const fs::path previous = fs::current_path();
-    fs::current_path(SL_DATA_DIR);
+    app::Options options = *parsed_options;
+    options.data_folder = SL_DATA_DIR;
     std::fflush(stdout);
     const int saved_stdout = dup(STDOUT_FILENO);
     const int out = open(File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, STDOUT_FILENO);
     close(out);
-    const int status = app::RunProgram(*options);
+    const int status = app::RunProgram(options);
     std::fflush(stdout);
     dup2(saved_stdout, STDOUT_FILENO);
     close(saved_stdout);
-    fs::current_path(previous);
     stdout_text_ = ReadFile(File("stdout"));
     return status;
   }

@@ -8,6 +8,7 @@
 #include "platform/program_exit.hpp"
 #include "support/screen_text.hpp"
 #include "support/test_host.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -42,6 +43,8 @@ struct Answers {
   std::uint16_t port;
   std::int16_t irq, dma, quality;
 };
+void PrintTo(const Answers& answers, std::ostream* out) { *out << "keys " << answers.keys; }
+
 
 class SetupAnswers : public ::testing::TestWithParam<Answers> {};
 
@@ -78,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         Answers{"0 5 Esc Q q Enter Space F1 Up 3 7 Esc 0", CpuClass::P60, YesNo::yes, "", 0, 0, 0, 0},
         Answers{"3 1 0 Down 2 9 0 1 8 +1 9 0 1 5 0 Del 2", CpuClass::P60, YesNo::no, "GUS.MSE", 0x220, 2, 0, 22},
         // Typed ahead: each poll takes one key, spread over later questions.
-        Answers{"+2 3 +1 4 1 1 1 2", CpuClass::P60, YesNo::no, "SBPRO.MSE", 0x210, 2, 0, 22}));
+        Answers{"+2 3 +1 4 1 1 1 2", CpuClass::P60, YesNo::no, "SBPRO.MSE", 0x210, 2, 0, 22}),
+    [](const auto& named) { return testing_support::CaseName(named.param.keys); });
 
 TEST(SetupDialogue, KeysPastTheFifteenthTypedAheadAreLost) {
   // Sixteen keys at once: the last answer never reaches the buffer.

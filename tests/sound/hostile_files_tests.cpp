@@ -21,6 +21,7 @@
 #include "sound/sound.hpp"
 #include "support/screen_text.hpp"
 #include "support/whole_run.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -150,6 +151,8 @@ struct Hostile {
   std::optional<std::string> line;   // the text screen's last line; none when the music played
   bool needs_permission_checks = false;  // mode 000 means nothing to the superuser
 };
+void PrintTo(const Hostile& hostile, std::ostream* out) { *out << hostile.what; }
+
 
 class HostileFile : public ::testing::TestWithParam<Hostile> {};
 

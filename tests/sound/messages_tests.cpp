@@ -1,4 +1,5 @@
 #include "sound/messages.hpp"
+#include "support/case_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@ struct MessageCase {
   std::int16_t code;
   const char* message;
 };
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.code << ": " << c.message; }
+
 
 class DriverMessages : public ::testing::TestWithParam<MessageCase> {};
 class ModuleMessages : public ::testing::TestWithParam<MessageCase> {};

@@ -17,6 +17,7 @@
 #include "support/module_fixtures.hpp"
 #include "support/screen_text.hpp"
 #include "support/whole_run.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -62,6 +63,8 @@ struct Failure {
   const char* message;
   std::size_t calls;  // how many kit operations ran
 };
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.what; }
+
 
 class StartSoundFailure : public ::testing::TestWithParam<Failure> {};
 
@@ -139,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                   WriteSb16(folder);
                   folder.Write("ORCHSTM.GDM", sound_fixtures::TinyGdm(Pans({0, 15}), "GMF5"));
                 },
-                "Bad format ID", 3}));
+                "Bad format ID", 3}),
+    testing_support::NamedByWhat{});
 
 TEST(StartSound, CreatesAMissingModuleEmpty) {
   TempFolder folder;
@@ -232,6 +236,8 @@ struct CountCase {
   Bytes module;
   std::int16_t channels;
 };
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.channels << " channels"; }
+
 
 class ChannelCount : public StartSoundAlone, public ::testing::WithParamInterface<CountCase> {};
 

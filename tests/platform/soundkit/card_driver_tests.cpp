@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/sound_files.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -49,6 +50,8 @@ struct BadText {
   const char* what;
   DriverText text;
 };
+void PrintTo(const BadText& bad, std::ostream* out) { *out << bad.what; }
+
 
 class MalformedDriver : public ::testing::TestWithParam<BadText> {};
 
@@ -84,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"no dmas", With([](DriverText& text) { text.dmas.reset(); })},
         BadText{"DMA 8", With([](DriverText& text) { text.dmas = "8"; })},
         BadText{"key twice", With([](DriverText& text) { text.dmas = "1\ndmas=3"; })},
-        BadText{"line without =", With([](DriverText& text) { text.dmas = "1\nstereo"; })}));
+        BadText{"line without =", With([](DriverText& text) { text.dmas = "1\nstereo"; })}),
+    testing_support::NamedByWhat{});
 
 CardDriver TestCard() { return *ParseCardDriver(DriverText{}.Text()); }  // ports 220,240 irqs 5,7 dmas 1,3
 
@@ -93,6 +97,11 @@ struct ResourceCase {
   DriverResult result;
   Resources in_use;
 };
+void PrintTo(const ResourceCase& c, std::ostream* out) {
+  *out << "port " << std::hex << c.asked.port << std::dec << " irq " << int{c.asked.irq} << " dma "
+       << int{c.asked.dma};
+}
+
 
 class CardResources : public ::testing::TestWithParam<ResourceCase> {};
 
@@ -171,6 +180,8 @@ struct ShippedCard {
   const char* file;
   int channels;
 };
+void PrintTo(const ShippedCard& card, std::ostream* out) { *out << card.file; }
+
 
 class ShippedDriver : public ::testing::TestWithParam<ShippedCard> {};
 
@@ -189,6 +200,7 @@ TEST_P(ShippedDriver, DescribesItsCard) {
 INSTANTIATE_TEST_SUITE_P(SixCards, ShippedDriver,
                          ::testing::Values(ShippedCard{"GUS.MSE", 2}, ShippedCard{"SB1X.MSE", 1},
                                            ShippedCard{"SB2X.MSE", 1}, ShippedCard{"SBPRO.MSE", 2},
-                                           ShippedCard{"SB16.MSE", 2}, ShippedCard{"PAS.MSE", 2}));
+                                           ShippedCard{"SB16.MSE", 2}, ShippedCard{"PAS.MSE", 2}),
+    [](const auto& named) { return testing_support::CaseName(named.param.file); });
 
 }  // namespace

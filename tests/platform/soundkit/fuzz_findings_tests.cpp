@@ -8,6 +8,7 @@
 #include "support/fake_output.hpp"
 #include "support/sound_files.hpp"
 #include "support/module_fixtures.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -18,6 +19,8 @@ struct Finding {
   Bytes module;
   std::int16_t status;
 };
+void PrintTo(const Finding& finding, std::ostream* out) { *out << finding.what; }
+
 
 // A GDM cut two bytes short of its header, BPM 0, its orders read from past its end. libxmp 4.5
 // loaded it and started it at an order it never timed, at tempo 0: mixing it looped for ever
@@ -68,6 +71,7 @@ TEST_P(ModuleFinding, GivesItsStatusAndNeverAMixThatCannotEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzzers, ModuleFinding,
-                         ::testing::Values(Finding{"start order never timed", kUntimedStart, 1}));
+                         ::testing::Values(Finding{"start order never timed", kUntimedStart, 1}),
+    testing_support::NamedByWhat{});
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/fake_output.hpp"
 #include "support/sound_files.hpp"
 #include "support/module_fixtures.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -185,6 +186,8 @@ struct StatusCase {
   Bytes module;
   std::int16_t status;
 };
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.what; }
+
 
 Bytes Cut(Bytes bytes, std::size_t size) {
   bytes.resize(size);
@@ -205,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"GDM cut inside its header", Cut(sound_fixtures::TinyGdm(Pans({0})), 100), 1},
         StatusCase{"GDM cut before its second ID", Cut(sound_fixtures::TinyGdm(Pans({0})), 60), 1},
         StatusCase{"GDM with a bad second ID", sound_fixtures::TinyGdm(Pans({0}), "GMFX"), 3},
-        StatusCase{"MOD cut inside its first pattern", Cut(sound_fixtures::TinyMod(), 1100), 1}));
+        StatusCase{"MOD cut inside its first pattern", Cut(sound_fixtures::TinyMod(), 1100), 1}),
+    testing_support::NamedByWhat{});
 
 TEST_F(Kit, AReadFailureIsReportedByNumber) {
   std::filesystem::create_directory(folder_ / "FOLDER");
