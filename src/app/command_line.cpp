@@ -6,6 +6,8 @@
 #include <map>
 #include <string_view>
 
+#include "platform/clock.hpp"
+
 namespace app {
 
 namespace {
@@ -56,8 +58,9 @@ void ReadScreenshot(Options& options, const std::string& name, const std::string
   shot.file = value.substr(colon + 1);
   if (time != "end") {
     shot.at_seconds = Seconds(time);
-    if (!shot.at_seconds) {
-      throw BadValue{name + ": '" + std::string(time) + "' is neither seconds nor 'end'"};
+    if (!shot.at_seconds || *shot.at_seconds > platform::kLatestMomentSeconds) {
+      throw BadValue{name + ": '" + std::string(time) + "' is neither 'end' nor a number of seconds from 0 to " +
+                     platform::kLatestMomentText};
     }
   }
   if (EndsWith(shot.file, ".png")) {
@@ -91,7 +94,10 @@ void ReadTimeOfDay(Options& options, const std::string& name, const std::string&
 
 void ReadStopAfter(Options& options, const std::string& name, const std::string& value) {
   options.stop_after_s = Seconds(value);
-  if (!options.stop_after_s) throw BadValue{name + ": '" + value + "' is not a number of seconds"};
+  if (!options.stop_after_s || *options.stop_after_s > platform::kLatestMomentSeconds) {
+    throw BadValue{name + ": '" + value + "' is not a number of seconds from 0 to " +
+                   platform::kLatestMomentText};
+  }
 }
 
 void ReadScale(Options& options, const std::string& name, const std::string& value) {

@@ -54,15 +54,13 @@ bool AskCard(display::Display& screen, DemoState& state) {
                       "4. Sound Blaster Pro  ((( Stereo )))",
                       "5. Sound Blaster 16   ((( Stereo )))",
                       "6. Pro AudioSpectrum  ((( Stereo )))"});
-  constexpr std::array<std::string_view, 6> kDriverFiles = {
-      "GUS.MSE", "SB1X.MSE", "SB2X.MSE", "SBPRO.MSE", "SB16.MSE", "PAS.MSE"};
   const std::size_t answer = AwaitAnswer(screen, state, "0123456");
   state.SoundOff = display::YesNo::no;
   if (answer == 0) {
     state.SoundOff = display::YesNo::yes;
     return false;
   }
-  state.sound.SoundDriverFile = kDriverFiles[answer - 1];
+  state.sound.SoundDriverFile = kSoundDriverFiles[answer - 1];
   return true;
 }
 

@@ -29,6 +29,10 @@ inline constexpr double kTimerHz = 1193182.0 / 65536.0;  // the PC timer, 18.206
 inline constexpr std::int64_t kRetraceHz = 70;
 inline constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 inline constexpr std::int64_t kSecondsPerDay = 86'400;
+// The latest virtual moment the command line and key scripts may name, about 31 years: far
+// inside the 292 years after which nanoseconds no longer fit in 64 bits.
+inline constexpr double kLatestMomentSeconds = 1e9;
+inline constexpr const char* kLatestMomentText = "1000000000";
 
 class VirtualClock {
  public:

@@ -32,7 +32,8 @@ Result<FileHandle> Disk::Open(std::string_view name, FileAccess access) {
 
 Result<FileHandle> Disk::Create(std::string_view name) {
   const std::string path = (folder_ / name).string();
-  return Keep(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644));
+  // O_EXCL: a name that is a dangling symbolic link is never followed to create a file elsewhere.
+  return Keep(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644));
 }
 
 Result<FileHandle> Disk::Keep(int fd) {

@@ -64,8 +64,12 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
       double wait_s = 0.0;
       const auto [last, code] = std::from_chars(item.data() + 1, item.data() + item.size(), wait_s);
       if (code != std::errc{} || last != item.data() + item.size() || !std::isfinite(wait_s) ||
-          wait_s < 0.0 || wait_s > 1e7) {
+          wait_s < 0.0) {
         return Failure{"bad wait \"" + std::string(item) + "\" in --keys"};
+      }
+      if (at_s + wait_s > kLatestMomentSeconds) {
+        return Failure{"the wait \"" + std::string(item) + "\" in --keys goes past " +
+                       kLatestMomentText + " seconds"};
       }
       at_s += wait_s;
       continue;

@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.time_of_day_s, 43200.5);
                    EXPECT_EQ(o.stop_after_s, 600.0);
                  }},
+        GoodCase{{"--stop-after", "1000000000", "--screenshot", "1000000000:a.png"},
+                 [](const Options& o) {
+                   EXPECT_EQ(o.stop_after_s, 1e9);
+                   EXPECT_EQ(o.screenshots.at(0).at_seconds, 1e9);
+                 }},
         GoodCase{{"--time-of-day", "0", "--stop-after", "0"}, [](const Options& o) {
                    EXPECT_EQ(o.time_of_day_s, 0.0);
                    EXPECT_EQ(o.stop_after_s, 0.0);
@@ -122,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--stop-after", "5s"}, "5s"},
                     BadCase{{"--stop-after", "nan"}, "nan"},
                     BadCase{{"--stop-after", "1e3"}, "1e3"},
+                    // Times go up to 10^9 s, so that no arithmetic on them can overflow.
+                    BadCase{{"--stop-after", "1000000000.5"}, "from 0 to 1000000000"},
+                    BadCase{{"--stop-after", "10000000000"}, "10000000000"},
+                    BadCase{{"--screenshot", "10000000000:a.png"}, "from 0 to 1000000000"},
+                    BadCase{{"--keys", "+999999999 +2 q"}, "1000000000"},
                     BadCase{{"--scale", "0"}, "--scale"},
                     BadCase{{"--scale", "2.5"}, "2.5"},
                     BadCase{{"--headless", "--scale", "17"}, "17"}));

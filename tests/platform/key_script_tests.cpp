@@ -53,6 +53,7 @@ TEST(KeyScript, GoodScriptsTypeTheirKeysOnTime) {
         {0, Extended(scan::kPgDn)}, {0, Extended(scan::kIns)}, {0, Extended(scan::kDel)},
         {0, Extended(scan::kDown)}, {0, Extended(scan::kLeft)}, {0, Extended(scan::kRight)}}},
       {"", {}},
+      {"+1000000000 q", {{1'000'000'000 * kSecond, {'q', 0}}}},
   };
   for (const Case& c : cases) {
     const auto script = KeyScript::Parse(c.text);
