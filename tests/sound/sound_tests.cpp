@@ -161,6 +161,21 @@ TEST(StartSound, CreatesAMissingModuleEmpty) {
   EXPECT_EQ(info.st_mode & 0777, 0644u & ~mask);
 }
 
+// A link whose target is missing is not a missing module: creating it would create the target,
+// wherever the link points.
+TEST(StartSound, ADanglingLinkAsTheModuleIsNeverFollowed) {
+  TempFolder folder;
+  WriteSb16(folder);
+  std::filesystem::create_directory(folder / "elsewhere");
+  std::filesystem::create_symlink(folder.path() / "elsewhere" / "target", folder / "ORCHSTM.GDM");
+  testing_support::WholeRun run(kSb16Keys, 0.0, folder.path());
+  run.host.StopAfter(60);
+  EXPECT_EQ(run.Run(), platform::kExitPlatformFailure);
+  EXPECT_EQ(LastLine(run.pc.vga()), "Cannot open or create ORCHSTM.GDM: File exists");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere" / "target"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "elsewhere"));
+}
+
 TEST(StartSound, AModuleThatCanBeNeitherOpenedNorCreatedEndsWithStatus1) {
   TempFolder folder;
   WriteSb16(folder);

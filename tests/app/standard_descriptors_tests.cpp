@@ -1,0 +1,57 @@
+// The program started with one of descriptors 0-2 closed: its own files never take their
+// numbers, so a message for standard error never lands in the tune.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/case_name.hpp"
+#include "support/sound_files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ClosedDescriptor {
+  const char* what;
+  const char* redirection;
+};
+
+void PrintTo(const ClosedDescriptor& c, std::ostream* out) { *out << c.redirection; }
+
+class StartedWith : public ::testing::TestWithParam<ClosedDescriptor> {};
+
+TEST_P(StartedWith, ClosedDescriptorLeavesTheTuneAsItWas) {
+  sound_fixtures::TempFolder folder;
+  for (const char* name : {"SB16.MSE", "ORCHSTM.GDM"})
+    fs::copy_file(fs::path(SL_DATA_DIR) / name, folder / name);
+  const std::string tune = Contents(folder / "ORCHSTM.GDM");
+  // SB16 music, a screenshot that cannot be written (a message on standard error), and a stop.
+  const std::string command = "cd '" + folder.path().string() + "' && '" + SL_DATA_DIR +
+                              "/silver_lagoon' --headless --keys '3 5 9 8 7 3' --stop-after 3"
+                              " --screenshot 2:/nonexistent/x.png --text-dump end.txt " +
+                              GetParam().redirection;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(Contents(folder / "ORCHSTM.GDM"), tune);
+  EXPECT_EQ(Contents(folder / "end.txt"), "graphics\n") << "the text dump, taken in the scene";
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, StartedWith,
+                         ::testing::Values(ClosedDescriptor{"input", "0<&-"},
+                                           ClosedDescriptor{"output", "1>&-"},
+                                           ClosedDescriptor{"error", "2>&-"},
+                                           ClosedDescriptor{"all", "0<&- 1>&- 2>&-"}),
+                         testing_support::NamedByWhat{});
+
+}  // namespace
