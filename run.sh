@@ -6,4 +6,4 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build
 cd build/data
-exec ./silver_lagoon "$@"
+exec ./silver-lagoon "$@"

@@ -9,9 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target silver_lagoon mix_bench music >/dev/null
+cmake --build "$build" --target silver-lagoon mix_bench music >/dev/null
 cd "$build/data"
-program=./silver_lagoon
+program=./silver-lagoon
 ticks_per_s=$(getconf CLK_TCK)
 
 # (a) The scene with no sound (CPU P60), 600 virtual seconds.
@@ -35,7 +35,7 @@ window_cpu() {
     "$program" --keys "3 0" --scale 1 --stop-after 27 >/dev/null 2>&1 &
   local runner=$! pid=""  # env runs xvfb-run in its place; the demo is its child
   for _ in $(seq 50); do
-    pid=$(pgrep -n -P "$runner" -x silver_lagoon || true)
+    pid=$(pgrep -n -P "$runner" -x silver-lagoon || true)
     [ -n "$pid" ] && break
     sleep 0.1
   done

@@ -20,7 +20,7 @@ if [ ! -d "$build_dir" ]; then
   scripts/install-deps.sh
   cmake -S . -B "$build_dir" -G Ninja >/dev/null
 fi
-if ! build_log=$(cmake --build "$build_dir" --target silver_lagoon music 2>&1); then
+if ! build_log=$(cmake --build "$build_dir" --target silver-lagoon music 2>&1); then
   echo "$build_log" >&2
   exit 1
 fi
@@ -57,7 +57,7 @@ failed=0
 for stop in 600 7200; do
   shot=$work/end-$stop.txt
   status=0
-  (cd "$data_dir" && /usr/bin/time -v -o "$work/time-$stop" ./silver_lagoon --headless --keys "$keys" \
+  (cd "$data_dir" && /usr/bin/time -v -o "$work/time-$stop" ./silver-lagoon --headless --keys "$keys" \
     --stop-after "$stop" --screenshot "end:$shot" >"$work/out-$stop" 2>&1) || status=$?
   rss_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time-$stop")
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time-$stop")

@@ -166,7 +166,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-  return R"(Usage: silver_lagoon [OPTION]...
+  return R"(Usage: silver-lagoon [OPTION]...
 Silver Lagoon, a 1997 demo: set-up questions, an animated lagoon with music, credits.
 With no options it runs in a window, as the original did.
 

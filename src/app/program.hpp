@@ -7,7 +7,7 @@
 namespace app {
 
 // The program's name, as it introduces its messages and names its screenshots.
-inline constexpr const char* kProgramName = "silver_lagoon";
+inline constexpr const char* kProgramName = "silver-lagoon";
 
 // One line on standard error, introduced by the program's name.
 void PrintFailure(const std::string& line);

@@ -37,7 +37,7 @@ TEST_P(StartedWith, ClosedDescriptorLeavesTheTuneAsItWas) {
   const std::string tune = Contents(folder / "ORCHSTM.GDM");
   // SB16 music, a screenshot that cannot be written (a message on standard error), and a stop.
   const std::string command = "cd '" + folder.path().string() + "' && '" + SL_DATA_DIR +
-                              "/silver_lagoon' --headless --keys '3 5 9 8 7 3' --stop-after 3"
+                              "/silver-lagoon' --headless --keys '3 5 9 8 7 3' --stop-after 3"
                               " --screenshot 2:/nonexistent/x.png --text-dump end.txt " +
                               GetParam().redirection;
   const int status = std::system(command.c_str());
