@@ -6,6 +6,8 @@
 #include <map>
 #include <string_view>
 
+#include "platform/capture/video_format.hpp"
+#include "platform/capture/video_picture.hpp"
 #include "platform/clock.hpp"
 
 namespace app {
@@ -84,6 +86,29 @@ void ReadFile(std::string Options::*field, Options& options, const std::string& 
   options.*field = value;
 }
 
+void ReadVideo(Options& options, const std::string& name, const std::string& value) {
+  if (!platform::capture::VideoFormatOfFile(value)) {
+    throw BadValue{name + ": the file must end in " + std::string(platform::capture::kVideoEndings) +
+                   ", not '" + value + "'"};
+  }
+  options.video_file = value;
+}
+
+void ReadVideoScale(Options& options, const std::string& name, const std::string& value) {
+  const std::optional<int> scale = WholeNumber(value);
+  if (!scale || *scale < 1 || *scale > platform::capture::kLargestVideoScale) {
+    throw BadValue{name + ": '" + value + "' is not a whole number from 1 to " +
+                   std::to_string(platform::capture::kLargestVideoScale)};
+  }
+  options.video_scale = *scale;
+}
+
+void ReadRecordFormat(Options& options, const std::string& name, const std::string& value) {
+  const std::optional<platform::capture::VideoFormat> format = platform::capture::RecordingFormatNamed(value);
+  if (!format) throw BadValue{name + ": '" + value + "' is none of mp4, webm, mkv"};
+  options.record_format = *format;
+}
+
 void ReadTimeOfDay(Options& options, const std::string& name, const std::string& value) {
   const std::optional<double> seconds = Seconds(value);
   if (!seconds || *seconds >= 86'400) {
@@ -115,7 +140,9 @@ const std::map<std::string, ValueReader, std::less<>>& ValueOptions() {
       {"--keys", ReadKeys},
       {"--screenshot", ReadScreenshot},
       {"--text-dump", ReadTextDump},
-      {"--video", std::bind(ReadFile, &Options::video_file, _1, _2, _3)},
+      {"--video", ReadVideo},
+      {"--video-scale", ReadVideoScale},
+      {"--record-format", ReadRecordFormat},
       {"--wav", std::bind(ReadFile, &Options::wav_file, _1, _2, _3)},
       {"--time-of-day", ReadTimeOfDay},
       {"--stop-after", ReadStopAfter},
@@ -178,7 +205,11 @@ With no options it runs in a window, as the original did.
   --screenshot T:FILE   the screen at T seconds of virtual time (or T = end); FILE ends in
                         .png (an image) or .txt (the text screen); repeatable
   --text-dump FILE      the final text screen as text, like --screenshot end:FILE
-  --video FILE          every frame as YUV4MPEG2 video, 640x480 at 70 frames a second
+  --video FILE          every frame (70 a second) with the music, by FILE's ending: .mp4
+                        (H.264 + AAC, to share), .webm (VP9 + Opus, for the web), .mkv
+                        (lossless H.264 + FLAC, to edit), .y4m (raw YUV4MPEG2, no sound)
+  --video-scale N       the video is N times 640x480, scaled sharp (1 to 4, default 1)
+  --record-format F     Ctrl+F7 in the window records mp4, webm or mkv (default mkv)
   --wav FILE            the music as mixed, 16-bit PCM
   --time-of-day S       the clock starts S seconds after midnight (default: now)
   --stop-after S        end after S seconds of virtual time, with exit status 3
@@ -188,7 +219,8 @@ With no options it runs in a window, as the original did.
   --version             the version
 
 In the window: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot in the current
-folder, Ctrl+C or the close button ends the program.
+folder, Ctrl+F7 starts and stops recording a video there, Ctrl+C or the close button ends
+the program.
 
 Exit status: 0 at the normal end (also after a sound start-up failure), 1 when the platform
 fails (no display, no music file), 2 for a bad command line, 3 for --stop-after.

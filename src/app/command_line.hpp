@@ -23,7 +23,9 @@ struct Options {
   bool headless = false;
   platform::KeyScript keys;
   std::vector<Screenshot> screenshots;  // --text-dump adds one at the end
-  std::string video_file;
+  std::string video_file;  // its ending says the format
+  int video_scale = 1;
+  platform::capture::VideoFormat record_format = platform::capture::VideoFormat::Mkv;  // Ctrl+F7's
   std::string wav_file;
   std::optional<double> time_of_day_s;
   std::optional<double> stop_after_s;

@@ -31,6 +31,8 @@ platform::hosts::HostOptions HostOptionsOf(const Options& options) {
          shot.format});
   }
   host.video_file = options.video_file;
+  host.video_scale = options.video_scale;
+  host.recording_format = options.record_format;
   host.wav_file = options.wav_file;
   if (options.stop_after_s) host.stop_after_ns = Nanoseconds(*options.stop_after_s);
   host.fullscreen = options.fullscreen;

@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClashCase{"wav over the tune", [](const Folders& f) { return std::vector<std::string>{"--wav", In(f, "ORCHSTM.GDM")}; },
                   "ORCHSTM.GDM"},
-        ClashCase{"video over a driver file", [](const Folders& f) { return std::vector<std::string>{"--video", In(f, "SB16.MSE")}; },
+        ClashCase{"video through a symbolic link to a driver file",
+                  [](const Folders& f) {
+                    fs::create_symlink(f.data / "SB16.MSE", f.data.path() / "out" / "v.mkv");
+                    return std::vector<std::string>{"--video", In(f, "out/v.mkv")};
+                  },
                   "SB16.MSE"},
         ClashCase{"text dump over a driver by another path",
                   [](const Folders& f) { return std::vector<std::string>{"--text-dump", In(f, "out/../GUS.MSE")}; },
@@ -73,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClashCase{"a driver file not there yet", [](const Folders& f) { return std::vector<std::string>{"--wav", In(f, "PAS.MSE")}; },
                   "PAS.MSE"},
         ClashCase{"video and wav one path",
-                  [](const Folders& f) { return std::vector<std::string>{"--video", In(f, "out/a"), "--wav", In(f, "out/a")}; },
+                  [](const Folders& f) { return std::vector<std::string>{"--video", In(f, "out/a.mp4"), "--wav", In(f, "out/a.mp4")}; },
                   "two outputs"},
         ClashCase{"wav and text dump one file by a hard link",
                   [](const Folders& f) {

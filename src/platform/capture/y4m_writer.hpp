@@ -1,10 +1,10 @@
 #pragma once
-// --video: every retrace as a YUV4MPEG2 frame, 640x480, 70 fps, 4:4:4.
+// --video FILE.y4m: every retrace as a YUV4MPEG2 frame, N times 640x480, 70 fps, 4:4:4.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/capture/output_file.hpp"
+#include "platform/capture/video_picture.hpp"
 #include "platform/failure.hpp"
 #include "platform/vga/render.hpp"
 
@@ -12,15 +12,15 @@ namespace platform::capture {
 
 class Y4mWriter {
  public:
-  static constexpr int kWidth = 640;
-  static constexpr int kHeight = 480;
-  Result<void> Open(const std::string& path);  // writes the stream header
-  Result<void> WriteFrame(const vga::RgbFrame& frame);  // scaled to 640x480 (nearest neighbour)
+  static constexpr int kWidth = kVideoBaseWidth;
+  static constexpr int kHeight = kVideoBaseHeight;
+  Result<void> Open(const std::string& path, int scale = 1);  // writes the stream header
+  Result<void> WriteFrame(const vga::RgbFrame& frame);  // scaled as VideoPicture does
   bool is_open() const { return file_ != nullptr; }
 
  private:
   OutputFile file_;
-  std::vector<std::uint8_t> planes_;
+  VideoPicture picture_;
 };
 
 }  // namespace platform::capture

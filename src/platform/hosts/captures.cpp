@@ -1,10 +1,14 @@
 #include "platform/hosts/captures.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/capture/output_file.hpp"
 #include "platform/capture/png_writer.hpp"
 #include "platform/capture/text_dump.hpp"
+#include "platform/hosts/clocked_audio.hpp"
 
 namespace platform::hosts {
 
@@ -19,8 +23,62 @@ Result<void> SaveScreenshot(const std::string& file, ShotFormat format, const vg
   return capture::WriteRgbPng(file, frame);
 }
 
+std::string NextFreeName(const std::string& stem, std::string_view ending) {
+  for (int number = 1;; ++number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%04d", number);
+    const std::string name = stem + suffix + std::string(ending);
+    std::error_code error;
+    if (!std::filesystem::exists(name, error) && !error) return name;
+  }
+}
+
+// The mix as played: into the WAV file at once, and kept for the videos until the next retrace
+// (the window plays it on its audio thread).
+class Captures::Mix final : public MixSink {
+ public:
+  void Write(std::span<const std::int16_t> interleaved) override {
+    const std::lock_guard lock(mutex_);
+    if (wav_.is_open()) wav_.Write(interleaved);
+    if (keep_) pending_.insert(pending_.end(), interleaved.begin(), interleaved.end());
+  }
+  // What was played since the last call.
+  std::vector<std::int16_t> Take() {
+    std::vector<std::int16_t> taken;
+    const std::lock_guard lock(mutex_);
+    taken.swap(pending_);
+    return taken;
+  }
+  void Keep(bool keep) {
+    const std::lock_guard lock(mutex_);
+    keep_ = keep;
+    if (!keep) pending_.clear();
+  }
+  Result<void> OpenWav(const std::string& file, const AudioFormat& format) {
+    const std::lock_guard lock(mutex_);
+    return wav_.Open(file, format.rate_hz, format.channels);
+  }
+  void CloseWav() {
+    const std::lock_guard lock(mutex_);
+    wav_.Close();
+  }
+
+ private:
+  std::mutex mutex_;
+  capture::WavWriter wav_;
+  std::vector<std::int16_t> pending_;
+  bool keep_ = false;
+};
+
 Captures::Captures(const HostOptions& options, Reporter& reporter)
-    : reporter_(reporter), video_file_(options.video_file), wav_file_(options.wav_file) {
+    : reporter_(reporter),
+      video_file_(options.video_file),
+      video_scale_(options.video_scale),
+      recording_stem_(options.screenshot_stem),
+      recording_format_(options.recording_format),
+      stop_after_ns_(options.stop_after_ns),
+      wav_file_(options.wav_file),
+      mix_(std::make_unique<Mix>()) {
   for (const ScheduledShot& shot : options.screenshots) {
     (shot.at_ns ? timed_shots_ : end_shots_).push_back(shot);
   }
@@ -28,45 +86,111 @@ Captures::Captures(const HostOptions& options, Reporter& reporter)
                    [](const ScheduledShot& a, const ScheduledShot& b) { return *a.at_ns < *b.at_ns; });
 }
 
+Captures::~Captures() = default;
+
 Result<void> Captures::Open() {
-  if (!video_file_.empty() && !video_.Open(video_file_)) {
-    return Failure{"cannot write the video file " + video_file_};
-  }
+  if (video_file_.empty()) return {};
+  const std::optional<capture::VideoFormat> format = capture::VideoFormatOfFile(video_file_);
+  if (!format) return Failure{"the video file must end in " + std::string(capture::kVideoEndings)};
+  Result<std::unique_ptr<capture::VideoWriter>> writer = capture::OpenVideoWriter(video_file_, *format, video_scale_);
+  if (!writer) return Failure{"cannot write the video file " + video_file_ + ": " + writer.failure().reason,
+                              writer.failure().system_error};
+  video_ = {std::move(*writer), video_file_, 0};
+  mix_->Keep(true);
+  progress_.emplace(stop_after_ns_);
   return {};
+}
+
+void Captures::Check(Video& video, const Result<void>& written) {
+  if (written) return;
+  if (progress_) progress_->Clear();
+  reporter_.Report("cannot write the video file " + video.file + ": " + written.failure().reason);
+  video.writer.reset();
+}
+
+void Captures::StartSound(Video& video, std::int64_t now_ns) {
+  if (!video.writer || !mix_format_) return;
+  const std::int64_t silence = ClockedAudio::FramesDue(now_ns, mix_format_->rate_hz) -
+                               ClockedAudio::FramesDue(video.start_ns, mix_format_->rate_hz);
+  Check(video, video.writer->StartSound(*mix_format_, silence));
+}
+
+void Captures::PassMix() {
+  const std::vector<std::int16_t> played = mix_->Take();
+  if (played.empty() || !mix_format_) return;
+  for (Video* video : {&video_, recording_.get()}) {
+    if (video && video->writer) Check(*video, video->writer->WriteSound(played));
+  }
 }
 
 void Captures::Retrace(const Pc& pc) {
   const std::int64_t now_ns = pc.clock().now_ns();
+  last_retrace_ns_ = now_ns;
   while (next_shot_ < timed_shots_.size() && *timed_shots_[next_shot_].at_ns <= now_ns) {
     Take(timed_shots_[next_shot_++], pc.vga());
   }
-  if (video_.is_open()) {
-    vga::Render(pc.vga(), frame_);
-    if (!video_.WriteFrame(frame_)) {
-      reporter_.Report("cannot write the video file " + video_file_);
-      video_ = capture::Y4mWriter{};
-    }
+  PassMix();
+  if (!video_.writer && !recording_) return;
+  vga::Render(pc.vga(), frame_);
+  for (Video* video : {&video_, recording_.get()}) {
+    if (video && video->writer) Check(*video, video->writer->WriteFrame(frame_));
   }
+  if (progress_ && video_.writer) progress_->Update(now_ns, video_.writer->bytes_written());
 }
 
 void Captures::Finish(const Pc& pc) {
+  finished_ = true;
   for (const ScheduledShot& shot : end_shots_) Take(shot, pc.vga());
-  wav_.Close();
-  video_ = capture::Y4mWriter{};
+  mix_->CloseWav();
+  PassMix();
+  if (progress_) progress_->Clear();
+  if (video_.writer) {
+    Check(video_, video_.writer->Finish());
+    video_.writer.reset();
+  }
+  if (recording_) {
+    if (Result<std::string> stopped = StopRecording(); stopped) reporter_.Report("saved " + *stopped);
+  }
 }
 
-capture::WavWriter* Captures::WavFor(const AudioFormat& format) {
-  if (wav_file_.empty() || wav_failed_) return nullptr;
-  if (!wav_format_) {
-    if (!wav_.Open(wav_file_, format.rate_hz, format.channels)) {
-      reporter_.Report("cannot write the sound file " + wav_file_);
-      wav_failed_ = true;
-      return nullptr;
-    }
-    wav_format_ = format;
+MixSink* Captures::MixFor(const AudioFormat& format) {
+  if (mix_format_) {
+    const bool same = mix_format_->rate_hz == format.rate_hz && mix_format_->channels == format.channels;
+    return same ? mix_.get() : nullptr;
   }
-  const bool same = wav_format_->rate_hz == format.rate_hz && wav_format_->channels == format.channels;
-  return same && wav_.is_open() ? &wav_ : nullptr;
+  mix_format_ = format;
+  if (!wav_file_.empty()) {
+    if (Result<void> opened = mix_->OpenWav(wav_file_, format); !opened) {
+      reporter_.Report("cannot write the sound file " + wav_file_);
+    }
+  }
+  StartSound(video_, last_retrace_ns_);
+  if (recording_) StartSound(*recording_, last_retrace_ns_);
+  return mix_.get();
+}
+
+Result<std::string> Captures::StartRecording() {
+  if (recording_) return recording_->file;
+  if (finished_) return Failure{"the run has ended: nothing more to record"};
+  const std::string file = NextFreeName(recording_stem_, capture::EndingOf(recording_format_));
+  Result<std::unique_ptr<capture::VideoWriter>> writer = capture::OpenVideoWriter(file, recording_format_, 1);
+  if (!writer) return Failure{"cannot record to " + file + ": " + writer.failure().reason,
+                              writer.failure().system_error};
+  recording_ = std::make_unique<Video>(Video{std::move(*writer), file, last_retrace_ns_});
+  mix_->Keep(true);
+  StartSound(*recording_, last_retrace_ns_);
+  return file;
+}
+
+Result<std::string> Captures::StopRecording() {
+  if (!recording_) return Failure{"no recording"};
+  PassMix();  // what was played since the last retrace belongs to it too
+  std::unique_ptr<Video> ended = std::move(recording_);
+  if (!ended->writer) return Failure{"the recording " + ended->file + " was already cut short"};
+  if (Result<void> finished = ended->writer->Finish(); !finished)
+    return Failure{"cannot write the recording " + ended->file + ": " + finished.failure().reason};
+  mix_->Keep(video_.writer != nullptr);
+  return ended->file;
 }
 
 void Captures::Take(const ScheduledShot& shot, const vga::Vga& vga) {

@@ -1,15 +1,20 @@
 #pragma once
-// What every host does at each retrace and at the end: screenshots at virtual times, the video
-// and the WAV file.
+// What every host does at each retrace and at the end: screenshots at virtual times, the video,
+// the window's recordings and the WAV file.
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/audio.hpp"
+#include "platform/capture/video_writer.hpp"
 #include "platform/capture/wav_writer.hpp"
-#include "platform/capture/y4m_writer.hpp"
 #include "platform/failure.hpp"
 #include "platform/hosts/host_options.hpp"
+#include "platform/hosts/mix_sink.hpp"
+#include "platform/hosts/progress_line.hpp"
 #include "platform/pc.hpp"
 #include "platform/vga/render.hpp"
 
@@ -19,37 +24,66 @@ namespace platform::hosts {
 // dump (the one line "graphics" in graphics mode).
 Result<void> SaveScreenshot(const std::string& file, ShotFormat format, const vga::Vga& vga);
 
+// The next free name STEM-NNNN.ENDING in the current folder.
+std::string NextFreeName(const std::string& stem, std::string_view ending);
+
 class Captures {
  public:
   // Files that cannot be written are told to `reporter`.
   Captures(const HostOptions& options, Reporter& reporter);
+  ~Captures();
+  Captures(const Captures&) = delete;
+  Captures& operator=(const Captures&) = delete;
 
   // Opens the video file.
   Result<void> Open();
 
-  // Takes the shots due and the video frame.
+  // Takes the shots due, the video frame and the recording's.
   void Retrace(const Pc& pc);
   // The shots taken at the end; finishes the files.
   void Finish(const Pc& pc);
 
-  // Where the mix goes: the WAV file, opened in the first format asked for; nullptr when no
-  // file was asked for, it cannot be opened, or a later stream has another format.
-  capture::WavWriter* WavFor(const AudioFormat& format);
+  // Where the mix goes (the WAV file, the videos), set up for the first format asked for;
+  // nullptr when nothing wants it or a later stream has another format.
+  MixSink* MixFor(const AudioFormat& format);
+
+  // The recording key: starts one to STEM-NNNN.EXT (its name, or why not) or ends it.
+  Result<std::string> StartRecording();
+  Result<std::string> StopRecording();
+  bool recording() const { return recording_ != nullptr; }
 
  private:
+  class Mix;
+  struct Video {
+    std::unique_ptr<capture::VideoWriter> writer;
+    std::string file;
+    std::int64_t start_ns = 0;  // virtual time of its first frame
+  };
   void Take(const ScheduledShot& shot, const vga::Vga& vga);
+  void StartSound(Video& video, std::int64_t now_ns);
+  // Hands the mix played since the last call to the videos.
+  void PassMix();
+  // Writes to `video` or ends it with the failure told.
+  void Check(Video& video, const Result<void>& written);
 
   Reporter& reporter_;
   std::vector<ScheduledShot> end_shots_;
   std::vector<ScheduledShot> timed_shots_;  // in time order; those before next_shot_ are taken
   std::size_t next_shot_ = 0;
-  capture::Y4mWriter video_;
   vga::RgbFrame frame_;
   std::string video_file_;
-  capture::WavWriter wav_;
+  int video_scale_;
+  Video video_;
+  std::unique_ptr<Video> recording_;
+  std::string recording_stem_;
+  capture::VideoFormat recording_format_;
+  std::optional<ProgressLine> progress_;
+  std::optional<std::int64_t> stop_after_ns_;
+  std::int64_t last_retrace_ns_ = 0;
   std::string wav_file_;
-  std::optional<AudioFormat> wav_format_;
-  bool wav_failed_ = false;
+  std::optional<AudioFormat> mix_format_;
+  std::unique_ptr<Mix> mix_;
+  bool finished_ = false;
 };
 
 }  // namespace platform::hosts

@@ -7,10 +7,10 @@
 namespace platform::hosts {
 
 ClockedAudio::ClockedAudio(const AudioFormat& format, AudioSource& source,
-                           capture::WavWriter* wav, std::int64_t start_ns)
+                           MixSink* played, std::int64_t start_ns)
     : format_(format),
       source_(source),
-      wav_(wav),
+      played_(played),
       frames_at_start_(FramesDue(start_ns, format.rate_hz)),
       frames_done_(frames_at_start_) {}
 
@@ -26,7 +26,7 @@ void ClockedAudio::CatchUp(std::int64_t now_ns) {
   if (frames <= 0) return;
   buffer_.assign(static_cast<std::size_t>(frames * format_.channels), 0);
   source_.Render(buffer_);
-  if (wav_) wav_->Write(buffer_);
+  if (played_) played_->Write(buffer_);
   frames_done_ += frames;
 }
 

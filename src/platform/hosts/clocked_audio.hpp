@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "platform/audio.hpp"
-#include "platform/capture/wav_writer.hpp"
+#include "platform/hosts/mix_sink.hpp"
 
 namespace platform::hosts {
 
 class ClockedAudio {
  public:
-  // Starts counting at `start_ns` of virtual time; `wav` (may be null) gets every frame.
-  ClockedAudio(const AudioFormat& format, AudioSource& source, capture::WavWriter* wav,
+  // Starts counting at `start_ns` of virtual time; `played` (may be null) gets every frame.
+  ClockedAudio(const AudioFormat& format, AudioSource& source, MixSink* played,
                std::int64_t start_ns);
 
   // Renders the frames due by `now_ns`: floor(now_ns * rate / 1e9) minus those so far.
@@ -24,7 +24,7 @@ class ClockedAudio {
  private:
   AudioFormat format_;
   AudioSource& source_;
-  capture::WavWriter* wav_;
+  MixSink* played_;
   std::int64_t frames_at_start_;
   std::int64_t frames_done_;
   std::vector<std::int16_t> buffer_;

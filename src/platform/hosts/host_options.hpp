@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture/video_format.hpp"
+
 namespace platform::hosts {
 
 enum class ShotFormat { Png, Text };
@@ -17,12 +19,14 @@ struct ScheduledShot {
 
 struct HostOptions {
   std::vector<ScheduledShot> screenshots;
-  std::string video_file;  // empty = none
+  std::string video_file;  // empty = none; the format from its ending
+  int video_scale = 1;     // the video is N times 640x480
   std::string wav_file;    // empty = none
   std::optional<std::int64_t> stop_after_ns;
   bool fullscreen = false;
   int scale = 0;  // 0 = the largest multiple of 640x480 fitting the desktop, up to 2
   std::string screenshot_stem;  // a screenshot key saves STEM-0001.png, STEM-0002.png, ...
+  capture::VideoFormat recording_format = capture::VideoFormat::Mkv;  // the recording key's, as STEM-0001.mkv
 };
 
 }  // namespace platform::hosts

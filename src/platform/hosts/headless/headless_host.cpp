@@ -45,7 +45,7 @@ void HeadlessHost::Finish(const Pc& pc, int /*status*/) {
 std::unique_ptr<AudioStream> HeadlessHost::OpenAudio(const AudioFormat& format,
                                                      AudioSource& source) {
   return std::make_unique<Stream>(
-      *this, ClockedAudio(format, source, captures_.WavFor(format), last_retrace_ns_));
+      *this, ClockedAudio(format, source, captures_.MixFor(format), last_retrace_ns_));
 }
 
 }  // namespace platform::hosts

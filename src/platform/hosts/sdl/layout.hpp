@@ -2,13 +2,12 @@
 // Window geometry for the sharp 4:3 picture: pure arithmetic, so it is tested without a display.
 #include <algorithm>
 
+#include "platform/vga/sharp_scaler.hpp"
+
 namespace platform::hosts {
 
-struct Extent {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Extent&, const Extent&) = default;
-};
+using vga::Extent;
+using vga::WholeMultiple;
 
 struct Placement {
   int x = 0, y = 0, width = 0, height = 0;
@@ -28,14 +27,6 @@ constexpr Placement Fit4By3(Extent output) {
   p.x = (output.width - p.width) / 2;
   p.y = (output.height - p.height) / 2;
   return p;
-}
-
-// The frame scaled by the largest whole factor on each axis that still fits `area` (at least 1):
-// the nearest-neighbour step, before the linear step to the exact 4:3 size.
-constexpr Extent WholeMultiple(Extent frame, Extent area) {
-  const int x = std::max(1, area.width / std::max(1, frame.width));
-  const int y = std::max(1, area.height / std::max(1, frame.height));
-  return {frame.width * x, frame.height * y};
 }
 
 inline constexpr Extent kBaseWindow{640, 480};

@@ -6,9 +6,9 @@
 namespace platform::hosts::sdl {
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioFormat& format, AudioSource& source,
-                                               capture::WavWriter* wav) {
+                                               MixSink* played) {
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-  auto device = std::make_unique<AudioDevice>(source, wav);
+  auto device = std::make_unique<AudioDevice>(source, played);
   SDL_AudioSpec wanted{};
   wanted.freq = format.rate_hz;
   wanted.format = AUDIO_S16SYS;
@@ -32,7 +32,7 @@ void SDLCALL AudioDevice::Feed(void* self, Uint8* stream, int length_bytes) {
   const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
                                         static_cast<std::size_t>(length_bytes) / 2);
   device.source_.Render(samples);
-  if (device.wav_) device.wav_->Write(samples);
+  if (device.played_) device.played_->Write(samples);
 }
 
 }  // namespace platform::hosts::sdl

@@ -4,17 +4,17 @@
 #include <memory>
 
 #include "platform/audio.hpp"
-#include "platform/capture/wav_writer.hpp"
+#include "platform/hosts/mix_sink.hpp"
 #include "platform/hosts/sdl/sdl_handles.hpp"
 
 namespace platform::hosts::sdl {
 
 class AudioDevice final : public AudioStream {
  public:
-  // nullptr when the device cannot be opened. `wav` (may be null) gets what the device is fed.
+  // nullptr when the device cannot be opened. `played` (may be null) gets what the device is fed.
   static std::unique_ptr<AudioDevice> Open(const AudioFormat& format, AudioSource& source,
-                                           capture::WavWriter* wav);
-  AudioDevice(AudioSource& source, capture::WavWriter* wav) : source_(source), wav_(wav) {}
+                                           MixSink* played);
+  AudioDevice(AudioSource& source, MixSink* played) : source_(source), played_(played) {}
   ~AudioDevice() override;  // closes the device, waiting for a callback in progress
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -23,7 +23,7 @@ class AudioDevice final : public AudioStream {
   static void SDLCALL Feed(void* self, Uint8* stream, int length_bytes);
 
   AudioSource& source_;
-  capture::WavWriter* wav_;
+  MixSink* played_;
   SDL_AudioDeviceID device_ = 0;
 };
 

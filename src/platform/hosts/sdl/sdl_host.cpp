@@ -1,8 +1,6 @@
 #include "platform/hosts/sdl/sdl_host.hpp"
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -36,17 +34,6 @@ bool SameScreen(const vga::Vga& a, const vga::Vga& b) {
   return a.mode() == vga::VideoMode::Text ? a.text() == b.text() : a.pixels() == b.pixels();
 }
 
-// The next free name STEM-NNNN.png in the current folder.
-std::string NextScreenshotName(const std::string& stem) {
-  for (int number = 1;; ++number) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "-%04d.png", number);
-    const std::string name = stem + suffix;
-    std::error_code error;
-    if (!std::filesystem::exists(name, error)) return name;
-  }
-}
-
 // SDL falls back to drawing nowhere when there is no display; only a user may ask for that.
 bool DrawsNowhere() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -77,6 +64,7 @@ struct SdlHost::Window {
   void Pace(std::int64_t virtual_ns);
   void WaitForDismissal(const vga::Vga& vga);
   void ToggleFullscreen();
+  void ToggleRecording();
 
   sdl::Library library;  // first in, last out
   sdl::WindowPtr window;
@@ -164,7 +152,7 @@ void SdlHost::Window::HandleHostKey(sdl::HostKey key, const vga::Vga& vga) {
   switch (key) {
     case sdl::HostKey::ToggleFullscreen: ToggleFullscreen(); break;
     case sdl::HostKey::Screenshot: {
-      const std::string name = NextScreenshotName(screenshot_stem);
+      const std::string name = NextFreeName(screenshot_stem, ".png");
       if (SaveScreenshot(name, ShotFormat::Png, vga)) {
         reporter.Report("saved " + name);
       } else {
@@ -172,8 +160,20 @@ void SdlHost::Window::HandleHostKey(sdl::HostKey key, const vga::Vga& vga) {
       }
       break;
     }
+    case sdl::HostKey::Record: ToggleRecording(); break;
     case sdl::HostKey::Quit: break;
   }
+}
+
+// The recording's frames come from the retraces like --video's, so a slow host drops none.
+void SdlHost::Window::ToggleRecording() {
+  const Result<std::string> done = captures.recording() ? captures.StopRecording() : captures.StartRecording();
+  if (!done) {
+    reporter.Report(done.failure().reason);
+  } else {
+    reporter.Report((captures.recording() ? "recording " : "saved ") + *done);
+  }
+  SDL_SetWindowTitle(window.get(), captures.recording() ? "Silver Lagoon (recording)" : "Silver Lagoon");
 }
 
 void SdlHost::Window::ToggleFullscreen() {
@@ -241,7 +241,7 @@ void SdlHost::Finish(const Pc& pc, int status) {
 }
 
 std::unique_ptr<AudioStream> SdlHost::OpenAudio(const AudioFormat& format, AudioSource& source) {
-  return sdl::AudioDevice::Open(format, source, window_->captures.WavFor(format));
+  return sdl::AudioDevice::Open(format, source, window_->captures.MixFor(format));
 }
 
 }  // namespace platform::hosts

@@ -9,6 +9,7 @@ std::optional<HostKey> HostKeyOf(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return HostKey::ToggleFullscreen;
   if (ctrl && key == SDLK_F5) return HostKey::Screenshot;
+  if (ctrl && key == SDLK_F7) return HostKey::Record;
   if (ctrl && key == SDLK_c) return HostKey::Quit;
   return std::nullopt;
 }

@@ -7,9 +7,9 @@
 
 namespace platform::hosts::sdl {
 
-enum class HostKey { ToggleFullscreen, Screenshot, Quit };
+enum class HostKey { ToggleFullscreen, Screenshot, Record, Quit };
 
-// Alt+Enter, Ctrl+F5, Ctrl+C.
+// Alt+Enter, Ctrl+F5, Ctrl+F7, Ctrl+C.
 std::optional<HostKey> HostKeyOf(const SDL_KeyboardEvent& event);
 // Esc, Enter, Backspace, Tab and the extended keys; printable characters come as text input.
 std::optional<Key> PcKeyOf(const SDL_KeyboardEvent& event);

@@ -1,9 +1,9 @@
-#include "platform/hosts/sdl/sharp_scaler.hpp"
+#include "platform/vga/sharp_scaler.hpp"
 
 #include <algorithm>
 #include <cassert>
 
-namespace platform::hosts {
+namespace platform::vga {
 
 namespace {
 
@@ -109,4 +109,4 @@ void SharpScaler::ScaleRow(const XrgbImage& source, int y, ColumnSpan columns,
   }
 }
 
-}  // namespace platform::hosts
+}  // namespace platform::vga

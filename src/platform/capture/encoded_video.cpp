@@ -1,0 +1,238 @@
+#include "platform/capture/encoded_video.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace platform::capture {
+
+namespace {
+
+struct Option {
+  const char* name;
+  const char* value;
+};
+
+struct Recipe {
+  const char* muxer;
+  const char* video_encoder;
+  AVPixelFormat pixels;
+  std::array<Option, 4> video_options;  // empty names are unused
+  AudioCodecChoice sound;
+};
+
+// MP4 and WebM are for watching and uploading: 4:2:0, a quality target rather than a bit rate,
+// and 48 kHz stereo sound. The MKV keeps every pixel (H.264 with quantiser 0, lossless and many
+// times smaller than FFV1 on screens that change little from frame to frame) and every sample.
+Recipe RecipeOf(VideoFormat format) {
+  switch (format) {
+    case VideoFormat::Mp4:
+      return {"mp4", "libx264", AV_PIX_FMT_YUV420P, {{{"preset", "veryfast"}, {"crf", "20"}}},
+              {"aac", 48'000, 160'000}};
+    case VideoFormat::WebM:
+      return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
+              {{{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"crf", "32"}}},
+              {"libopus", 48'000, 128'000}};
+    case VideoFormat::Mkv:
+    case VideoFormat::Y4m:
+      break;
+  }
+  return {"matroska", "libx264", AV_PIX_FMT_YUV444P, {{{"preset", "veryfast"}, {"qp", "0"}}},
+          {"flac", std::nullopt, 0}};
+}
+
+// The sound's format when the run never opened one: what players expect.
+constexpr AudioFormat kSilentTrack{48'000, 2};
+// Video held back while the sound's format is unknown; past this the track is made without it.
+constexpr std::int64_t kLargestHeldBytes = std::int64_t{64} << 20;
+
+constexpr AVRational kFrameTime{1, kVideoFramesPerSecond};
+
+int EncoderThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+
+}  // namespace
+
+EncodedVideo::EncodedVideo(VideoFormat format, int scale) : format_(format), picture_(scale) {}
+
+Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path, VideoFormat format,
+                                                         int scale) {
+  auto video = std::make_unique<EncodedVideo>(format, scale);
+  const Recipe recipe = RecipeOf(format);
+  AVFormatContext* output = nullptr;
+  if (const int error = avformat_alloc_output_context2(&output, nullptr, recipe.muxer, path.c_str());
+      error < 0)
+    return av::AvFailure("cannot make the video file", error);
+  video->output_.reset(output);
+  if (const int error = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE); error < 0)
+    return av::AvFailure("cannot create " + path, error);
+
+  const bool global_header = (output->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+  const VideoPicture& picture = video->picture_;
+  Result<av::CodecContext> encoder = av::OpenEncoder(recipe.video_encoder, [&](AVCodecContext& c) {
+    c.width = picture.width();
+    c.height = picture.height();
+    c.pix_fmt = recipe.pixels;
+    c.time_base = kFrameTime;
+    c.framerate = AVRational{kVideoFramesPerSecond, 1};
+    c.gop_size = 5 * kVideoFramesPerSecond;  // a key frame every 5 s, for seeking
+    c.bit_rate = 0;
+    c.thread_count = EncoderThreads();
+    c.color_range = AVCOL_RANGE_MPEG;
+    c.colorspace = AVCOL_SPC_SMPTE170M;
+    c.color_primaries = AVCOL_PRI_SMPTE170M;
+    c.color_trc = AVCOL_TRC_SMPTE170M;
+    c.sample_aspect_ratio = AVRational{1, 1};
+    if (global_header) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    for (const Option& option : recipe.video_options) {
+      if (option.name) av_opt_set(c.priv_data, option.name, option.value, 0);
+    }
+  });
+  if (!encoder) return encoder.failure();
+  video->video_ = std::move(*encoder);
+  video->video_stream_ = avformat_new_stream(output, nullptr);
+  if (!video->video_stream_) return Failure{"out of memory for the video"};
+  video->video_stream_->time_base = kFrameTime;
+  video->video_stream_->avg_frame_rate = video->video_->framerate;
+  if (const int error = avcodec_parameters_from_context(video->video_stream_->codecpar, video->video_.get());
+      error < 0)
+    return av::AvFailure("cannot describe the video track", error);
+
+  video->frame_.reset(av_frame_alloc());
+  video->packet_.reset(av_packet_alloc());
+  if (!video->frame_ || !video->packet_) return Failure{"out of memory for the video"};
+  video->frame_->format = recipe.pixels;
+  video->frame_->width = picture.width();
+  video->frame_->height = picture.height();
+  if (const int error = av_frame_get_buffer(video->frame_.get(), 0); error < 0)
+    return av::AvFailure("out of memory for the video", error);
+  if (recipe.pixels != AV_PIX_FMT_YUV444P) {
+    video->yuv444_.reset(av_frame_alloc());
+    if (!video->yuv444_) return Failure{"out of memory for the video"};
+    video->yuv444_->format = AV_PIX_FMT_YUV444P;
+    video->yuv444_->width = picture.width();
+    video->yuv444_->height = picture.height();
+    if (const int error = av_frame_get_buffer(video->yuv444_.get(), 0); error < 0)
+      return av::AvFailure("out of memory for the video", error);
+    video->to_420_.reset(sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV444P,
+                                        picture.width(), picture.height(), recipe.pixels, SWS_AREA,
+                                        nullptr, nullptr, nullptr));
+    if (!video->to_420_) return Failure{"cannot convert the picture to 4:2:0"};
+  }
+  return video;
+}
+
+Result<void> EncodedVideo::WriteFrame(const vga::RgbFrame& rgb) {
+  if (finished_) return Failure{"the video file is finished"};
+  if (Result<void> made = picture_.Make(rgb); !made) return made;
+  if (const int error = av_frame_make_writable(frame_.get()); error < 0)
+    return av::AvFailure("out of memory for the video", error);
+  AVFrame& target = yuv444_ ? *yuv444_ : *frame_;
+  if (yuv444_) {
+    if (const int error = av_frame_make_writable(yuv444_.get()); error < 0)
+      return av::AvFailure("out of memory for the video", error);
+  }
+  const auto width = static_cast<std::size_t>(picture_.width());
+  for (int plane = 0; plane < 3; ++plane) {
+    const std::span<const std::uint8_t> in = picture_.plane(plane);
+    for (int y = 0; y < picture_.height(); ++y) {
+      std::memcpy(target.data[plane] + static_cast<std::ptrdiff_t>(y) * target.linesize[plane],
+                  in.data() + static_cast<std::size_t>(y) * width, width);
+    }
+  }
+  if (yuv444_) {
+    sws_scale(to_420_.get(), yuv444_->data, yuv444_->linesize, 0, picture_.height(), frame_->data,
+              frame_->linesize);
+  }
+  frame_->pts = frames_++;
+  if (Result<void> encoded = Encode(frame_.get()); !encoded) return encoded;
+  if (!started_ && held_bytes_ > kLargestHeldBytes) return Start(kSilentTrack);
+  return {};
+}
+
+Result<void> EncodedVideo::Encode(const AVFrame* frame) {
+  if (const int error = avcodec_send_frame(video_.get(), frame); error < 0)
+    return av::AvFailure("cannot encode the video", error);
+  for (;;) {
+    const int error = avcodec_receive_packet(video_.get(), packet_.get());
+    if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
+    if (error < 0) return av::AvFailure("cannot encode the video", error);
+    if (!started_) {
+      av::Packet held(av_packet_alloc());
+      if (!held) return Failure{"out of memory for the video"};
+      av_packet_move_ref(held.get(), packet_.get());
+      held_bytes_ += held->size;
+      held_.push_back(std::move(held));
+      continue;
+    }
+    if (Result<void> written = Write(*packet_); !written) return written;
+  }
+}
+
+Result<void> EncodedVideo::Write(AVPacket& packet) {
+  av_packet_rescale_ts(&packet, video_->time_base, video_stream_->time_base);
+  packet.stream_index = video_stream_->index;
+  if (const int error = av_interleaved_write_frame(output_.get(), &packet); error < 0)
+    return av::AvFailure("cannot write the video file", error);
+  return {};
+}
+
+Result<void> EncodedVideo::Start(const AudioFormat& mix) {
+  Result<std::unique_ptr<AudioTrack>> sound = AudioTrack::Open(*output_, RecipeOf(format_).sound, mix);
+  if (!sound) return sound.failure();
+  sound_ = std::move(*sound);
+  AVDictionary* options = nullptr;
+  if (format_ == VideoFormat::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
+  const int error = avformat_write_header(output_.get(), &options);
+  av_dict_free(&options);
+  if (error < 0) return av::AvFailure("cannot write the video file", error);
+  started_ = true;
+  for (av::Packet& held : held_) {
+    if (Result<void> written = Write(*held); !written) return written;
+  }
+  held_.clear();
+  held_bytes_ = 0;
+  return {};
+}
+
+Result<void> EncodedVideo::StartSound(const AudioFormat& format, std::int64_t silence_frames) {
+  if (finished_) return Failure{"the video file is finished"};
+  if (!started_) {
+    if (Result<void> started = Start(format); !started) return started;
+  }
+  if (sound_->mix().rate_hz != format.rate_hz || sound_->mix().channels != format.channels)
+    return Failure{"the sound changed its format during the video"};
+  return sound_->AddSilence(silence_frames);
+}
+
+Result<void> EncodedVideo::WriteSound(std::span<const std::int16_t> interleaved) {
+  if (!started_ || finished_) return Failure{"the sound has not started"};
+  return sound_->AddMix(interleaved);
+}
+
+Result<void> EncodedVideo::Finish() {
+  if (finished_) return {};
+  finished_ = true;
+  if (!started_) {
+    if (Result<void> started = Start(kSilentTrack); !started) return started;
+  }
+  if (Result<void> flushed = Encode(nullptr); !flushed) return flushed;
+  if (Result<void> sound = sound_->Finish(frames_, kVideoFramesPerSecond); !sound) return sound;
+  if (const int error = av_write_trailer(output_.get()); error < 0)
+    return av::AvFailure("cannot write the video file", error);
+  if (const int error = avio_closep(&output_->pb); error < 0)
+    return av::AvFailure("cannot write the video file", error);
+  return {};
+}
+
+std::int64_t EncodedVideo::bytes_written() const {
+  const std::int64_t written = output_ && output_->pb ? avio_tell(output_->pb) : 0;
+  return written + held_bytes_;
+}
+
+}  // namespace platform::capture

@@ -1,0 +1,50 @@
+#pragma once
+// The FFmpeg-written formats: MP4, WebM and the lossless MKV.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/capture/audio_track.hpp"
+#include "platform/capture/av_handles.hpp"
+#include "platform/capture/video_picture.hpp"
+#include "platform/capture/video_writer.hpp"
+
+namespace platform::capture {
+
+class EncodedVideo final : public VideoWriter {
+ public:
+  static Result<std::unique_ptr<EncodedVideo>> Open(const std::string& path, VideoFormat format, int scale);
+  EncodedVideo(VideoFormat format, int scale);
+
+  Result<void> WriteFrame(const vga::RgbFrame& frame) override;
+  Result<void> StartSound(const AudioFormat& format, std::int64_t silence_frames) override;
+  Result<void> WriteSound(std::span<const std::int16_t> interleaved) override;
+  Result<void> Finish() override;
+  std::int64_t bytes_written() const override;
+  std::int64_t frames_written() const override { return frames_; }
+
+ private:
+  // Adds the sound track for `mix`, writes the header and the packets held so far.
+  Result<void> Start(const AudioFormat& mix);
+  Result<void> Encode(const AVFrame* frame);
+  Result<void> Write(AVPacket& packet);
+
+  VideoFormat format_;
+  VideoPicture picture_;
+  av::Output output_;
+  av::CodecContext video_;
+  AVStream* video_stream_ = nullptr;
+  av::Frame frame_;    // what the encoder takes
+  av::Frame yuv444_;   // the picture, when the encoder takes 4:2:0
+  av::Scale to_420_;
+  av::Packet packet_;
+  std::unique_ptr<AudioTrack> sound_;
+  bool started_ = false;
+  std::vector<av::Packet> held_;  // video packets before the header
+  std::int64_t held_bytes_ = 0;
+  std::int64_t frames_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace platform::capture

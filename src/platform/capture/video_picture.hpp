@@ -1,0 +1,41 @@
+#pragma once
+// One frame as every video capture writes it: the screen scaled the window's sharp way to
+// N times 640x480, then BT.601 limited-range YUV 4:4:4, so all formats show the same picture.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/failure.hpp"
+#include "platform/vga/render.hpp"
+#include "platform/vga/sharp_scaler.hpp"
+
+namespace platform::capture {
+
+inline constexpr int kVideoBaseWidth = 640;
+inline constexpr int kVideoBaseHeight = 480;
+inline constexpr int kVideoFramesPerSecond = 70;  // one frame per vertical retrace
+inline constexpr int kLargestVideoScale = 4;
+
+class VideoPicture {
+ public:
+  explicit VideoPicture(int scale = 1);
+  static int WidthFor(int scale) { return kVideoBaseWidth * std::clamp(scale, 1, kLargestVideoScale); }
+  static int HeightFor(int scale) { return kVideoBaseHeight * std::clamp(scale, 1, kLargestVideoScale); }
+  int width() const { return size_.width; }
+  int height() const { return size_.height; }
+
+  // Fails on a frame without a picture.
+  Result<void> Make(const vga::RgbFrame& frame);
+  // Y, Cb, Cr: width() * height() bytes each, row after row.
+  std::span<const std::uint8_t> plane(int index) const;
+
+ private:
+  vga::Extent size_;
+  vga::SharpScaler scaler_;
+  vga::XrgbImage source_;
+  std::vector<std::uint32_t> row_;
+  std::vector<std::uint8_t> planes_;
+};
+
+}  // namespace platform::capture

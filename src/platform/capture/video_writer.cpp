@@ -1,0 +1,57 @@
+#include "platform/capture/video_writer.hpp"
+
+#include <optional>
+
+#include "platform/capture/encoded_video.hpp"
+#include "platform/capture/y4m_writer.hpp"
+
+namespace platform::capture {
+
+namespace {
+
+// YUV4MPEG2 carries no sound: the mix goes to --wav if anywhere.
+class Y4mVideo final : public VideoWriter {
+ public:
+  explicit Y4mVideo(int scale) : frame_bytes_(6 + 3 * std::int64_t{VideoPicture::WidthFor(scale)} * VideoPicture::HeightFor(scale)) {}
+  Result<void> Open(const std::string& path, int scale) {
+    if (Result<void> opened = writer_->Open(path, scale); !opened) return opened;
+    bytes_ = 40;  // about the header
+    return {};
+  }
+  Result<void> WriteFrame(const vga::RgbFrame& frame) override {
+    if (!writer_) return Failure{"the video file is finished"};
+    if (Result<void> written = writer_->WriteFrame(frame); !written) return written;
+    ++frames_;
+    bytes_ += frame_bytes_;
+    return {};
+  }
+  Result<void> StartSound(const AudioFormat&, std::int64_t) override { return {}; }
+  Result<void> WriteSound(std::span<const std::int16_t>) override { return {}; }
+  Result<void> Finish() override {
+    writer_.reset();
+    return {};
+  }
+  std::int64_t bytes_written() const override { return bytes_; }
+  std::int64_t frames_written() const override { return frames_; }
+
+ private:
+  std::int64_t frame_bytes_;
+  std::optional<Y4mWriter> writer_{std::in_place};
+  std::int64_t bytes_ = 0;
+  std::int64_t frames_ = 0;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<VideoWriter>> OpenVideoWriter(const std::string& path, VideoFormat format, int scale) {
+  if (format == VideoFormat::Y4m) {
+    auto video = std::make_unique<Y4mVideo>(scale);
+    if (Result<void> opened = video->Open(path, scale); !opened) return opened.failure();
+    return std::unique_ptr<VideoWriter>(std::move(video));
+  }
+  Result<std::unique_ptr<EncodedVideo>> video = EncodedVideo::Open(path, format, scale);
+  if (!video) return video.failure();
+  return std::unique_ptr<VideoWriter>(std::move(*video));
+}
+
+}  // namespace platform::capture
