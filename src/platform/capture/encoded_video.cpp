@@ -62,6 +62,7 @@ EncodedVideo::EncodedVideo(VideoFormat format, int scale) : format_(format), pic
 
 Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path, VideoFormat format,
                                                          int scale) {
+  av_log_set_level(AV_LOG_QUIET);  // failures come back as results, told by the program's top
   auto video = std::make_unique<EncodedVideo>(format, scale);
   const Recipe recipe = RecipeOf(format);
   AVFormatContext* output = nullptr;
@@ -130,6 +131,17 @@ Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path
 Result<void> EncodedVideo::WriteFrame(const vga::RgbFrame& rgb) {
   if (finished_) return Failure{"the video file is finished"};
   if (Result<void> made = picture_.Make(rgb); !made) return made;
+  // The encoder may still hold the last frame; an unchanged one it does not is sent again as is.
+  if (picture_.changed() || !av_frame_is_writable(frame_.get())) {
+    if (Result<void> filled = Fill(); !filled) return filled;
+  }
+  frame_->pts = frames_++;
+  if (Result<void> encoded = Encode(frame_.get()); !encoded) return encoded;
+  if (!started_ && held_bytes_ > kLargestHeldBytes) return Start(kSilentTrack);
+  return {};
+}
+
+Result<void> EncodedVideo::Fill() {
   if (const int error = av_frame_make_writable(frame_.get()); error < 0)
     return av::AvFailure("out of memory for the video", error);
   AVFrame& target = yuv444_ ? *yuv444_ : *frame_;
@@ -149,9 +161,6 @@ Result<void> EncodedVideo::WriteFrame(const vga::RgbFrame& rgb) {
     sws_scale(to_420_.get(), yuv444_->data, yuv444_->linesize, 0, picture_.height(), frame_->data,
               frame_->linesize);
   }
-  frame_->pts = frames_++;
-  if (Result<void> encoded = Encode(frame_.get()); !encoded) return encoded;
-  if (!started_ && held_bytes_ > kLargestHeldBytes) return Start(kSilentTrack);
   return {};
 }
 

@@ -27,6 +27,8 @@ class EncodedVideo final : public VideoWriter {
  private:
   // Adds the sound track for `mix`, writes the header and the packets held so far.
   Result<void> Start(const AudioFormat& mix);
+  // The encoder's frame from the picture.
+  Result<void> Fill();
   Result<void> Encode(const AVFrame* frame);
   Result<void> Write(AVPacket& packet);
 

@@ -33,12 +33,22 @@ Result<void> VideoPicture::Make(const vga::RgbFrame& frame) {
   const vga::Extent source{frame.width, frame.height};
   if (source.width <= 0 || source.height <= 0 || frame.rgb.size() != Area(source) * 3)
     return Failure{"the frame has no picture"};
+  // Most retraces change nothing on the screen.
+  if (frame.width == last_.width && frame.height == last_.height && frame.rgb == last_.rgb) {
+    changed_ = false;
+    return {};
+  }
+  last_ = frame;
+  changed_ = true;
+  // Blending is the same for each component, so the colours are converted at the source size
+  // and the scaler blends Y, Cb and Cr where it would blend R, G and B.
   source_.width = source.width;
   source_.height = source.height;
   source_.pixels.resize(Area(source));
   for (std::size_t i = 0; i < source_.pixels.size(); ++i) {
     const std::uint8_t* p = frame.rgb.data() + 3 * i;
-    source_.pixels[i] = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    const Yuv yuv = ToYuv(p[0], p[1], p[2]);
+    source_.pixels[i] = std::uint32_t{yuv.y} << 16 | std::uint32_t{yuv.u} << 8 | yuv.v;
   }
   scaler_.Configure(source, size_);
 
@@ -51,11 +61,9 @@ Result<void> VideoPicture::Make(const vga::RgbFrame& frame) {
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width);
     for (std::size_t x = 0; x < row_.size(); ++x) {
       const std::uint32_t p = row_[x];
-      const Yuv yuv = ToYuv(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
-                            static_cast<int>(p & 0xFF));
-      y_plane[at + x] = yuv.y;
-      u_plane[at + x] = yuv.u;
-      v_plane[at + x] = yuv.v;
+      y_plane[at + x] = static_cast<std::uint8_t>(p >> 16);
+      u_plane[at + x] = static_cast<std::uint8_t>(p >> 8);
+      v_plane[at + x] = static_cast<std::uint8_t>(p);
     }
   }
   return {};

@@ -27,13 +27,17 @@ class VideoPicture {
 
   // Fails on a frame without a picture.
   Result<void> Make(const vga::RgbFrame& frame);
+  // Whether the last Make gave another picture than the one before.
+  bool changed() const { return changed_; }
   // Y, Cb, Cr: width() * height() bytes each, row after row.
   std::span<const std::uint8_t> plane(int index) const;
 
  private:
   vga::Extent size_;
   vga::SharpScaler scaler_;
-  vga::XrgbImage source_;
+  vga::RgbFrame last_;
+  bool changed_ = true;
+  vga::XrgbImage source_;  // Y, Cb, Cr where the scaler has R, G, B
   std::vector<std::uint32_t> row_;
   std::vector<std::uint8_t> planes_;
 };

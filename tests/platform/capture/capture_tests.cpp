@@ -232,7 +232,7 @@ TEST_F(Y4m, StreamHeaderThenFramesOfThreeFullPlanes) {
   }
 }
 
-TEST_F(Y4m, ScalesWithNearestNeighbourToLimitedRangeBt601) {
+TEST_F(Y4m, ScalesSharpToLimitedRangeBt601) {
   platform::vga::Vga vga;
   vga.SetMode(platform::vga::VideoMode::Graphics);
   vga.pixel(0, 0) = 15;      // white
@@ -252,7 +252,7 @@ TEST_F(Y4m, ScalesWithNearestNeighbourToLimitedRangeBt601) {
   // Red 170: Y = 16 + 66*170/256, Cb = 128 - 38*170/256, Cr = 128 + 112*170/256, rounded.
   const Sample red{60, 103, 202};
   EXPECT_EQ(Yuv(b, 0, 0, 0), white);
-  EXPECT_EQ(Yuv(b, 0, 1, 1), white);  // one source pixel covers 2 x 2.4 output pixels
+  EXPECT_EQ(Yuv(b, 0, 1, 1), white);  // doubled, then 400 rows stretched to 480 linearly
   EXPECT_EQ(Yuv(b, 0, 2, 0), black);
   EXPECT_EQ(Yuv(b, 0, 0, 3), black);
   EXPECT_EQ(Yuv(b, 0, 639, 479), red);
