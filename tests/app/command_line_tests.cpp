@@ -73,6 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Options& o) {
                    EXPECT_EQ(o.video_file, "v.y4m");
                    EXPECT_EQ(o.wav_file, "m.wav");
+                   EXPECT_EQ(o.video_scale, 1);
+                   EXPECT_EQ(o.record_format, platform::capture::VideoFormat::Mkv);
+                 }},
+        GoodCase{{"--video", "v.webm", "--video-scale", "4", "--record-format", "mp4"},
+                 [](const Options& o) {
+                   EXPECT_EQ(o.video_file, "v.webm");
+                   EXPECT_EQ(o.video_scale, 4);
+                   EXPECT_EQ(o.record_format, platform::capture::VideoFormat::Mp4);
                  }},
         GoodCase{{"--time-of-day", "43200.5", "--stop-after", "600"},
                  [](const Options& o) {
@@ -120,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--screenshot", "1:a.bmp"}, "a.bmp"},
                     BadCase{{"--screenshot", "1:.png"}, ".png"},
                     BadCase{{"--video", ""}, "--video"},
+                    BadCase{{"--video", "v.avi"}, ".mp4, .webm, .mkv or .y4m"},
+                    BadCase{{"--video", "v"}, "'v'"},
+                    BadCase{{"--video-scale", "0"}, "--video-scale"},
+                    BadCase{{"--video-scale", "5"}, "from 1 to 4"},
+                    BadCase{{"--record-format", "y4m"}, "mp4, webm, mkv"},
                     BadCase{{"--wav"}, "--wav"},
                     BadCase{{"--text-dump="}, "--text-dump"},
                     BadCase{{"--time-of-day", "86400"}, "86400"},
@@ -144,7 +157,7 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
 TEST(CommandLine, HelpNamesEveryOption) {
   const std::string help = app::HelpText();
   for (const char* option : {"--headless", "--keys", "--screenshot", "--text-dump", "--video",
-                             "--wav", "--time-of-day", "--stop-after", "--fullscreen", "--scale",
+                             "--video-scale", "--record-format", "--wav", "--time-of-day", "--stop-after", "--fullscreen", "--scale",
                              "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }

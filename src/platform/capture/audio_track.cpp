@@ -148,7 +148,7 @@ Result<void> AudioTrack::Send(const AVFrame* frame) {
     av_packet_rescale_ts(packet_.get(), context_->time_base, stream_.time_base);
     packet_->stream_index = stream_.index;
     if (const int written = av_interleaved_write_frame(&output_, packet_.get()); written < 0)
-      return av::AvFailure("cannot write the video file", written);
+      return av::AvFailure("", written);
   }
 }
 

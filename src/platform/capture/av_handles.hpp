@@ -49,12 +49,13 @@ using Resample = std::unique_ptr<SwrContext, ResampleFree>;
 using Fifo = std::unique_ptr<AVAudioFifo, FifoFree>;
 using Output = std::unique_ptr<AVFormatContext, OutputFree>;
 
-// "what: FFmpeg's reason", with the errno when FFmpeg carries one.
+// "what: FFmpeg's reason" (only the reason when `what` is empty), with the errno when FFmpeg
+// carries one.
 inline Failure AvFailure(const std::string& what, int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   const int system_error = error < 0 && AVUNERROR(error) < 4096 ? AVUNERROR(error) : 0;
-  return {what + ": " + text, system_error};
+  return {what.empty() ? std::string(text) : what + ": " + text, system_error};
 }
 
 // An encoder by name, opened with `setup` applied first; fails when FFmpeg was built without it.

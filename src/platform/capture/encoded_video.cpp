@@ -71,7 +71,7 @@ Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path
     return av::AvFailure("cannot make the video file", error);
   video->output_.reset(output);
   if (const int error = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE); error < 0)
-    return av::AvFailure("cannot create " + path, error);
+    return av::AvFailure("", error);
 
   const bool global_header = (output->oformat->flags & AVFMT_GLOBALHEADER) != 0;
   const VideoPicture& picture = video->picture_;
@@ -187,7 +187,7 @@ Result<void> EncodedVideo::Write(AVPacket& packet) {
   av_packet_rescale_ts(&packet, video_->time_base, video_stream_->time_base);
   packet.stream_index = video_stream_->index;
   if (const int error = av_interleaved_write_frame(output_.get(), &packet); error < 0)
-    return av::AvFailure("cannot write the video file", error);
+    return av::AvFailure("", error);
   return {};
 }
 
@@ -199,7 +199,7 @@ Result<void> EncodedVideo::Start(const AudioFormat& mix) {
   if (format_ == VideoFormat::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
   const int error = avformat_write_header(output_.get(), &options);
   av_dict_free(&options);
-  if (error < 0) return av::AvFailure("cannot write the video file", error);
+  if (error < 0) return av::AvFailure("", error);
   started_ = true;
   for (av::Packet& held : held_) {
     if (Result<void> written = Write(*held); !written) return written;
@@ -233,9 +233,9 @@ Result<void> EncodedVideo::Finish() {
   if (Result<void> flushed = Encode(nullptr); !flushed) return flushed;
   if (Result<void> sound = sound_->Finish(frames_, kVideoFramesPerSecond); !sound) return sound;
   if (const int error = av_write_trailer(output_.get()); error < 0)
-    return av::AvFailure("cannot write the video file", error);
+    return av::AvFailure("", error);
   if (const int error = avio_closep(&output_->pb); error < 0)
-    return av::AvFailure("cannot write the video file", error);
+    return av::AvFailure("", error);
   return {};
 }
 

@@ -1,0 +1,126 @@
+// Whole headless runs with --video read back with libavformat: one frame per retrace, the
+// music track the same samples as --wav after the run's silence, a silent track without a card.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/command_line.hpp"
+#include "app/program.hpp"
+#include "support/decoded_video.hpp"
+#include "support/sound_files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DecodedVideo;
+using testing_support::DecodeVideo;
+
+// P60 and a Sound Blaster 16 with everything detected at 44 kHz; P60 and no sound.
+constexpr const char* kWithMusic = "3 5 9 8 7 3";
+constexpr const char* kSilent = "3 0";
+
+class VideoRun : public testing::Test {
+ protected:
+  std::string File(const char* name) const { return folder_ / name; }
+
+  // Runs the program, its standard output (the final screen) into a file of the folder.
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--headless", "--time-of-day", "100"});
+    const app::ParseResult parsed = app::ParseCommandLine(args);
+    const auto* options = std::get_if<app::Options>(&parsed);
+    if (!options) {
+      ADD_FAILURE() << "the command line was refused";
+      return -1;
+    }
+    app::Options run = *options;
+    run.data_folder = SL_DATA_DIR;
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int out = open(File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    close(out);
+    const int status = app::RunProgram(run);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    return status;
+  }
+
+  static bool HaveTune() {
+    const fs::path module = fs::path(SL_DATA_DIR) / "ORCHSTM.GDM";
+    return fs::exists(module) && fs::file_size(module) > 0;
+  }
+
+  sound_fixtures::TempFolder folder_;
+};
+
+// The 16-bit samples of a WAV file this program wrote (a 44-byte header).
+std::vector<std::int16_t> WavSamples(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples((bytes.size() - std::min<std::size_t>(44, bytes.size())) / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  return samples;
+}
+
+TEST_F(VideoRun, MkvMusicIsTheWavAfterTheSilenceBeforeTheMusicStarted) {
+  if (!HaveTune()) GTEST_SKIP() << "no tune built";
+  ASSERT_EQ(Run({"--keys", kWithMusic, "--stop-after", "3", "--video", File("v.mkv"), "--wav", File("m.wav")}), 3);
+  const DecodedVideo decoded = DecodeVideo(File("v.mkv"));
+  const std::vector<std::int16_t> wav = WavSamples(File("m.wav"));
+  ASSERT_NE(decoded.First(true), nullptr);
+  ASSERT_NE(decoded.First(false), nullptr);
+  EXPECT_EQ(decoded.First(true)->frames, 3 * 70);  // retraces k/70 s for k = 1..210
+  EXPECT_EQ(decoded.First(false)->rate_hz, 44'000);
+  EXPECT_EQ(decoded.First(false)->channels, 2);
+  EXPECT_LT(std::abs(decoded.First(false)->seconds() - decoded.First(true)->seconds()), 1.0 / 70);
+
+  // The sound opens after the questions: silence, then the WAV's samples, then nothing more
+  // than one frame's padding.
+  ASSERT_GT(wav.size(), 44'000u);
+  ASSERT_GE(decoded.samples.size(), wav.size());
+  const std::size_t silence = decoded.samples.size() - wav.size();
+  EXPECT_GT(silence, 0u) << "the questions took no time";
+  EXPECT_TRUE(std::equal(wav.begin(), wav.end(), decoded.samples.begin() + static_cast<std::ptrdiff_t>(silence)))
+      << "the track is not the WAV after " << silence << " samples of silence";
+  EXPECT_TRUE(std::all_of(decoded.samples.begin(), decoded.samples.begin() + static_cast<std::ptrdiff_t>(silence),
+                          [](std::int16_t s) { return s == 0; }));
+}
+
+TEST_F(VideoRun, WithoutASoundCardTheTrackIsSilentAndAsLongAsThePictures) {
+  ASSERT_EQ(Run({"--keys", kSilent, "--stop-after", "1", "--video", File("v.mkv")}), 3);
+  const DecodedVideo decoded = DecodeVideo(File("v.mkv"));
+  ASSERT_NE(decoded.First(true), nullptr);
+  ASSERT_NE(decoded.First(false), nullptr);
+  EXPECT_EQ(decoded.First(true)->frames, 70);
+  EXPECT_LT(std::abs(decoded.First(false)->seconds() - decoded.First(true)->seconds()), 1.0 / 70);
+  EXPECT_FALSE(decoded.samples.empty());
+  EXPECT_TRUE(std::all_of(decoded.samples.begin(), decoded.samples.end(), [](std::int16_t s) { return s == 0; }));
+}
+
+TEST_F(VideoRun, LosslessMkvFramesAreTheY4msOfTheSameRun) {
+  // Into the scene: the questions, then the lagoon in graphics mode.
+  for (const char* name : {"v.mkv", "v.y4m"}) {
+    ASSERT_EQ(Run({"--keys", kSilent, "--stop-after", "1.6", "--video", File(name)}), 3);
+  }
+  const DecodedVideo decoded = DecodeVideo(File("v.mkv"), true);
+  const std::vector<std::vector<std::uint8_t>> y4m = testing_support::Y4mPictures(File("v.y4m"));
+  ASSERT_EQ(y4m.size(), 112u);
+  ASSERT_EQ(decoded.pictures.size(), y4m.size());
+  for (std::size_t i = 0; i < y4m.size(); ++i) ASSERT_TRUE(decoded.pictures[i] == y4m[i]) << "frame " << i;
+}
+
+TEST_F(VideoRun, AVideoThatCannotBeCreatedIsAPlatformFailure) {
+  EXPECT_EQ(Run({"--video", File("missing/v.mp4")}), 1);
+}
+
+}  // namespace
