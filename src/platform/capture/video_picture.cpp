@@ -26,8 +26,21 @@ std::size_t Area(vga::Extent size) {
 
 VideoPicture::VideoPicture(int scale)
     : size_{WidthFor(scale), HeightFor(scale)},
-      row_(static_cast<std::size_t>(size_.width)),
       planes_(3 * Area(size_)) {}
+
+void VideoPicture::Configure(vga::Extent source) {
+  if (source == source_size_) return;
+  const vga::Extent enlarged = vga::WholeMultiple(source, size_);
+  columns_ = vga::SharpTaps(source.width, enlarged.width / source.width, size_.width);
+  rows_ = vga::SharpTaps(source.height, enlarged.height / source.height, size_.height);
+  column_copies_ = 0;
+  if (size_.width % source.width == 0 &&
+      std::ranges::all_of(columns_, [](const vga::Tap& tap) { return tap.weight == 0; }))
+    column_copies_ = static_cast<std::size_t>(size_.width / source.width);
+  for (std::vector<std::uint8_t>& plane : source_planes_) plane.resize(Area(source));
+  blended_.resize(static_cast<std::size_t>(source.width));
+  source_size_ = source;
+}
 
 Result<void> VideoPicture::Make(const vga::RgbFrame& frame) {
   const vga::Extent source{frame.width, frame.height};
@@ -40,30 +53,63 @@ Result<void> VideoPicture::Make(const vga::RgbFrame& frame) {
   }
   last_ = frame;
   changed_ = true;
+  Configure(source);
   // Blending is the same for each component, so the colours are converted at the source size
-  // and the scaler blends Y, Cb and Cr where it would blend R, G and B.
-  source_.width = source.width;
-  source_.height = source.height;
-  source_.pixels.resize(Area(source));
-  for (std::size_t i = 0; i < source_.pixels.size(); ++i) {
-    const std::uint8_t* p = frame.rgb.data() + 3 * i;
-    const Yuv yuv = ToYuv(p[0], p[1], p[2]);
-    source_.pixels[i] = std::uint32_t{yuv.y} << 16 | std::uint32_t{yuv.u} << 8 | yuv.v;
+  // and each plane is scaled on its own, as the window's scaler does with R, G and B.
+  {
+    std::uint8_t* const y_in = source_planes_[0].data();
+    std::uint8_t* const u_in = source_planes_[1].data();
+    std::uint8_t* const v_in = source_planes_[2].data();
+    const std::uint8_t* rgb = frame.rgb.data();
+    const std::size_t pixels = Area(source);
+    for (std::size_t i = 0; i < pixels; ++i, rgb += 3) {
+      const Yuv yuv = ToYuv(rgb[0], rgb[1], rgb[2]);
+      y_in[i] = yuv.y;
+      u_in[i] = yuv.u;
+      v_in[i] = yuv.v;
+    }
   }
-  scaler_.Configure(source, size_);
-
-  const std::size_t plane_bytes = Area(size_);
-  std::uint8_t* const y_plane = planes_.data();
-  std::uint8_t* const u_plane = y_plane + plane_bytes;
-  std::uint8_t* const v_plane = u_plane + plane_bytes;
-  for (int y = 0; y < size_.height; ++y) {
-    scaler_.ScaleRow(source_, y, {0, size_.width}, row_);
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width);
-    for (std::size_t x = 0; x < row_.size(); ++x) {
-      const std::uint32_t p = row_[x];
-      y_plane[at + x] = static_cast<std::uint8_t>(p >> 16);
-      u_plane[at + x] = static_cast<std::uint8_t>(p >> 8);
-      v_plane[at + x] = static_cast<std::uint8_t>(p);
+  const auto in_width = static_cast<std::size_t>(source.width);
+  const auto out_width = static_cast<std::size_t>(size_.width);
+  for (std::size_t plane = 0; plane < 3; ++plane) {
+    const std::uint8_t* const in = source_planes_[plane].data();
+    std::uint8_t* const out_plane = planes_.data() + plane * Area(size_);
+    for (std::size_t y = 0; y < rows_.size(); ++y) {
+      const vga::Tap& row = rows_[y];
+      const std::uint8_t* line = in + static_cast<std::size_t>(row.first) * in_width;
+      if (row.weight != 0) {
+        const std::uint8_t* next = in + static_cast<std::size_t>(row.second) * in_width;
+        const std::uint32_t keep = vga::kWeightOne - row.weight;
+        std::uint8_t* const blended = blended_.data();
+        for (std::size_t x = 0; x < in_width; ++x)
+          blended[x] = static_cast<std::uint8_t>((line[x] * keep + next[x] * row.weight + 0x80) >> 8);
+        line = blended;
+      }
+      std::uint8_t* const out = out_plane + y * out_width;
+      if (column_copies_ != 0) {  // a whole multiple across: each sample repeated
+        const std::size_t copies = column_copies_;
+        if (copies == 2) {  // the graphics screen at 640 wide
+          for (std::size_t x = 0; x < in_width; ++x) {
+            const std::uint8_t sample = line[x];  // held: the stores below may alias it
+            out[2 * x] = sample;
+            out[2 * x + 1] = sample;
+          }
+        } else {
+          std::uint8_t* to = out;
+          for (std::size_t x = 0; x < in_width; ++x) {
+            const std::uint8_t sample = line[x];
+            for (std::size_t c = 0; c < copies; ++c) *to++ = sample;
+          }
+        }
+        continue;
+      }
+      const vga::Tap* const columns = columns_.data();
+      for (std::size_t x = 0; x < out_width; ++x) {
+        // Without a branch: a weight of 0 gives the left sample exactly.
+        const vga::Tap& column = columns[x];
+        out[x] = static_cast<std::uint8_t>((line[column.first] * (vga::kWeightOne - column.weight) +
+                                            line[column.second] * column.weight + 0x80) >> 8);
+      }
     }
   }
   return {};

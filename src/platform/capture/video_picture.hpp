@@ -2,6 +2,7 @@
 // One frame as every video capture writes it: the screen scaled the window's sharp way to
 // N times 640x480, then BT.601 limited-range YUV 4:4:4, so all formats show the same picture.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -33,12 +34,18 @@ class VideoPicture {
   std::span<const std::uint8_t> plane(int index) const;
 
  private:
+  // The tables for a source of this size.
+  void Configure(vga::Extent source);
+
   vga::Extent size_;
-  vga::SharpScaler scaler_;
+  vga::Extent source_size_;
+  std::vector<vga::Tap> columns_;
+  std::vector<vga::Tap> rows_;
+  std::size_t column_copies_ = 0;  // N when each source column is simply N columns
   vga::RgbFrame last_;
   bool changed_ = true;
-  vga::XrgbImage source_;  // Y, Cb, Cr where the scaler has R, G, B
-  std::vector<std::uint32_t> row_;
+  std::array<std::vector<std::uint8_t>, 3> source_planes_;  // Y, Cb, Cr at the source size
+  std::vector<std::uint8_t> blended_;                        // one source row, blended vertically
   std::vector<std::uint8_t> planes_;
 };
 
