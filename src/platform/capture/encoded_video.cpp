@@ -23,7 +23,7 @@ struct Recipe {
   const char* muxer;
   const char* video_encoder;
   AVPixelFormat pixels;
-  std::array<Option, 4> video_options;  // empty names are unused
+  std::array<Option, 5> video_options;  // empty names are unused
   AudioCodecChoice sound;
 };
 
@@ -33,17 +33,17 @@ struct Recipe {
 Recipe RecipeOf(VideoFormat format) {
   switch (format) {
     case VideoFormat::Mp4:
-      return {"mp4", "libx264", AV_PIX_FMT_YUV420P, {{{"preset", "veryfast"}, {"crf", "20"}}},
+      return {"mp4", "libx264", AV_PIX_FMT_YUV420P, {{{"preset", "superfast"}, {"crf", "20"}}},
               {"aac", 48'000, 160'000}};
     case VideoFormat::WebM:
       return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
-              {{{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"crf", "32"}}},
+              {{{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"tile-columns", "1"}, {"crf", "32"}}},
               {"libopus", 48'000, 128'000}};
     case VideoFormat::Mkv:
     case VideoFormat::Y4m:
       break;
   }
-  return {"matroska", "libx264", AV_PIX_FMT_YUV444P, {{{"preset", "veryfast"}, {"qp", "0"}}},
+  return {"matroska", "libx264", AV_PIX_FMT_YUV444P, {{{"preset", "superfast"}, {"qp", "0"}}},
           {"flac", std::nullopt, 0}};
 }
 
