@@ -1,5 +1,5 @@
-// When the song stops sounding, the mixer gives the output a short ramp down to silence
-// instead of cutting the mix off mid-wave.
+// When the mixer stops while the song sounds, it gives the output a short ramp down to
+// silence instead of cutting the mix off mid-wave.
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -15,7 +15,7 @@ namespace {
 using platform::soundkit::MixFormat;
 using platform::soundkit::Mixer;
 
-enum class StopBy { Halt, Stop, Release };
+enum class StopBy { Stop, Release };
 
 struct Playing {
   explicit Playing(const MixFormat& card, bool play = true) : format(card) {
@@ -46,13 +46,12 @@ int Peak(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t
 
 TEST(MixerStop, RampsTheLastMillisecondsToSilence) {
   for (const MixFormat& format : {MixFormat{45'000, 2, 16}, MixFormat{22'000, 1, 8}}) {
-    for (StopBy stop : {StopBy::Halt, StopBy::Stop, StopBy::Release}) {
+    for (StopBy stop : {StopBy::Stop, StopBy::Release}) {
       SCOPED_TRACE(testing::Message() << format.rate_hz << " Hz, " << format.bits << " bits, stop " << int(stop));
       Playing playing(format);
       const int full = Peak(playing.Render(2000), 0, 2000 * static_cast<std::size_t>(format.channels));
       ASSERT_GT(full, 1000);
       switch (stop) {
-        case StopBy::Halt: playing.mixer.Halt(); break;
         case StopBy::Stop: playing.mixer.Stop(); break;
         case StopBy::Release: playing.mixer.Release(); break;
       }
@@ -74,16 +73,20 @@ TEST(MixerStop, RampsTheLastMillisecondsToSilence) {
 TEST(MixerStop, TheRampComesOnceAndNotWhenNothingSounded) {
   Playing playing(MixFormat{45'000, 2, 16});
   playing.Render(500);
-  playing.mixer.Halt();
+  playing.mixer.Stop();
   playing.Render(4 * playing.RampFrames());
-  playing.mixer.Stop();  // already silent: nothing more to ramp
+  playing.mixer.Release();  // already silent: nothing more to ramp
   const std::vector<std::int16_t> later = playing.Render(playing.RampFrames());
   EXPECT_EQ(Peak(later, 0, later.size()), 0);
 
-  // Started but never played: there is nothing to fade.
+  // Started but never played, or halted first: there is nothing to fade.
   Playing quiet(MixFormat{45'000, 2, 16}, false);
-  quiet.mixer.Halt();
   quiet.mixer.Stop();
+  Playing halted(MixFormat{45'000, 2, 16});
+  halted.Render(500);
+  halted.mixer.Halt();
+  halted.mixer.Stop();
+  EXPECT_EQ(Peak(halted.Render(halted.RampFrames()), 0, 2 * halted.RampFrames()), 0);
   const std::vector<std::int16_t> silence = quiet.Render(quiet.RampFrames());
   EXPECT_EQ(Peak(silence, 0, silence.size()), 0);
 }
@@ -91,7 +94,8 @@ TEST(MixerStop, TheRampComesOnceAndNotWhenNothingSounded) {
 TEST(MixerStop, PlayingAgainDropsTheRampForTheSong) {
   Playing playing(MixFormat{45'000, 2, 16});
   playing.Render(500);
-  playing.mixer.Halt();
+  playing.mixer.Stop();
+  ASSERT_EQ(playing.mixer.Start(4), 45'000);
   playing.mixer.Play();
   const std::vector<std::int16_t> resumed = playing.Render(4 * playing.RampFrames());
   // The song itself, at full level to the end: no fade mixed in.

@@ -57,10 +57,7 @@ void Mixer::Play() {
 
 void Mixer::Halt() {
   const std::lock_guard lock(mutex_);
-  if (state_ == State::playing) {
-    RampOutLocked();
-    state_ = State::mixing;
-  }
+  if (state_ == State::playing) state_ = State::mixing;
 }
 
 void Mixer::Stop() {

@@ -2,8 +2,9 @@
 // The mixer: owns the libxmp context and renders the loaded module for the audio output. The
 // output calls Render from any thread; the kit's operations lock only long enough to change
 // state, and Render never waits for them (it gives silence while they hold the lock).
-// When the song stops sounding (Halt, Stop, Release), the output still gets the next few
-// milliseconds of the mix fading to silence, so that the stop does not click.
+// When the mixer stops while the song sounds (Stop, Release), the output still gets the next
+// few milliseconds of the mix fading to silence, so that the stop does not click. Halt is a
+// pause the song resumes from and stays immediate.
 #include <xmp.h>
 
 #include <cstddef>
