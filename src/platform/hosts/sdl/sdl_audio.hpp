@@ -16,6 +16,7 @@ class AudioDevice final : public AudioStream {
                                            MixSink* played);
   AudioDevice(AudioSource& source, MixSink* played) : source_(source), played_(played) {}
   ~AudioDevice() override;  // closes the device, waiting for a callback in progress
+  void Drain() override;     // lets the device play the source's fade, waiting at most 100 ms
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
