@@ -195,6 +195,7 @@ Result<std::string> Captures::StopRecording() {
 
 void Captures::Take(const ScheduledShot& shot, const vga::Vga& vga) {
   if (!SaveScreenshot(shot.file, shot.format, vga)) {
+    if (progress_) progress_->Clear();
     reporter_.Report("cannot write the screenshot " + shot.file);
   }
 }
