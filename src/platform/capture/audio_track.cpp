@@ -48,19 +48,8 @@ Result<std::unique_ptr<AudioTrack>> AudioTrack::Open(AVFormatContext& output,
     return av::AvFailure("cannot describe the sound track", error);
 
   auto track = std::make_unique<AudioTrack>(output, *stream, std::move(*context));
-  AVCodecContext& c = *track->context_;
-  track->mix_ = mix;
-  if (c.sample_rate != mix.rate_hz || c.ch_layout.nb_channels != mix.channels ||
-      c.sample_fmt != AV_SAMPLE_FMT_S16) {
-    AVChannelLayout in_layout;
-    av_channel_layout_default(&in_layout, mix.channels);
-    SwrContext* resample = nullptr;
-    int error = swr_alloc_set_opts2(&resample, &c.ch_layout, c.sample_fmt, c.sample_rate, &in_layout,
-                                    AV_SAMPLE_FMT_S16, mix.rate_hz, 0, nullptr);
-    track->resample_.reset(resample);
-    if (error >= 0) error = swr_init(resample);
-    if (error < 0) return av::AvFailure("cannot convert the mix for the sound track", error);
-  }
+  if (Result<void> used = track->UseMix(mix); !used) return used.failure();
+  const AVCodecContext& c = *track->context_;
   track->fifo_.reset(av_audio_fifo_alloc(c.sample_fmt, c.ch_layout.nb_channels, FrameSize(c)));
   track->frame_.reset(av_frame_alloc());
   track->converted_.reset(av_frame_alloc());
@@ -72,6 +61,24 @@ Result<std::unique_ptr<AudioTrack>> AudioTrack::Open(AVFormatContext& output,
 
 AudioTrack::AudioTrack(AVFormatContext& output, AVStream& stream, av::CodecContext context)
     : output_(output), stream_(stream), context_(std::move(context)) {}
+
+Result<void> AudioTrack::UseMix(const AudioFormat& mix) {
+  if (queued_frames_ > 0) return Failure{"the sound changed its format during the video"};
+  mix_ = mix;
+  resample_.reset();
+  const AVCodecContext& c = *context_;
+  if (c.sample_rate == mix.rate_hz && c.ch_layout.nb_channels == mix.channels && c.sample_fmt == AV_SAMPLE_FMT_S16)
+    return {};
+  AVChannelLayout in_layout;
+  av_channel_layout_default(&in_layout, mix.channels);
+  SwrContext* resample = nullptr;
+  int error = swr_alloc_set_opts2(&resample, &c.ch_layout, c.sample_fmt, c.sample_rate, &in_layout,
+                                  AV_SAMPLE_FMT_S16, mix.rate_hz, 0, nullptr);
+  resample_.reset(resample);
+  if (error >= 0) error = swr_init(resample);
+  if (error < 0) return av::AvFailure("cannot convert the mix for the sound track", error);
+  return {};
+}
 
 Result<void> AudioTrack::AddSilence(std::int64_t frames) {
   const std::vector<std::int16_t> zeros(static_cast<std::size_t>(kSilenceChunkFrames * mix_.channels), 0);

@@ -35,6 +35,9 @@ class AudioTrack {
   Result<void> Finish(std::int64_t seconds_num, std::int64_t seconds_den);
 
   const AudioFormat& mix() const { return mix_; }
+  // Another format for the mix, before any of it (or its silence) went in: when the track had to
+  // be made before the mix's format was known.
+  Result<void> UseMix(const AudioFormat& mix);
 
  private:
   Result<void> Queue(const std::uint8_t* const* data, int frames);

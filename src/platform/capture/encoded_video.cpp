@@ -214,8 +214,9 @@ Result<void> EncodedVideo::StartSound(const AudioFormat& format, std::int64_t si
   if (!started_) {
     if (Result<void> started = Start(format); !started) return started;
   }
-  if (sound_->mix().rate_hz != format.rate_hz || sound_->mix().channels != format.channels)
-    return Failure{"the sound changed its format during the video"};
+  if (sound_->mix().rate_hz != format.rate_hz || sound_->mix().channels != format.channels) {
+    if (Result<void> used = sound_->UseMix(format); !used) return used;
+  }
   return sound_->AddSilence(silence_frames);
 }
 

@@ -43,8 +43,8 @@ class Captures {
   // The shots taken at the end; finishes the files.
   void Finish(const Pc& pc);
 
-  // Where the mix goes (the WAV file, the videos), set up for the first format asked for;
-  // nullptr when nothing wants it or a later stream has another format.
+  // Where the mix goes (the WAV file, the videos, a recording started later), set up for the
+  // first format asked for; nullptr when a later stream has another format.
   MixSink* MixFor(const AudioFormat& format);
 
   // The recording key: starts one to STEM-NNNN.EXT (its name, or why not) or ends it.
