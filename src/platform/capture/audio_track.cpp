@@ -66,7 +66,7 @@ Result<void> AudioTrack::UseMix(const AudioFormat& mix) {
   if (queued_frames_ > 0) return Failure{"the sound changed its format during the video"};
   mix_ = mix;
   resample_.reset();
-  const AVCodecContext& c = *context_;
+  AVCodecContext& c = *context_;
   if (c.sample_rate == mix.rate_hz && c.ch_layout.nb_channels == mix.channels && c.sample_fmt == AV_SAMPLE_FMT_S16)
     return {};
   AVChannelLayout in_layout;
