@@ -1,0 +1,3 @@
+// A host that encodes video itself: FFmpeg belongs to the captures.
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
