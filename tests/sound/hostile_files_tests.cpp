@@ -17,6 +17,7 @@
 
 #include "platform/program_exit.hpp"
 #include "sound/files.hpp"
+#include "sound/module_builders.hpp"
 #include "sound/module_fixtures.hpp"
 #include "sound/sound.hpp"
 #include "support/screen_text.hpp"
@@ -256,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                     text.irqs = "0";
                     text.dmas = "7";
                   }));
-                  f.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+                  f.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
                 },
                 0, std::nullopt}),
     CaseName);

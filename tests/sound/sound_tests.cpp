@@ -14,6 +14,7 @@
 #include "platform/program_exit.hpp"
 #include "sound/fake_output.hpp"
 #include "sound/files.hpp"
+#include "sound/module_builders.hpp"
 #include "sound/module_fixtures.hpp"
 #include "support/screen_text.hpp"
 #include "support/test_host.hpp"
@@ -179,7 +180,7 @@ TEST(StartSound, WithoutACardNoKitOperationIsCalled) {
 TEST(StartSound, PlaysThroughTheSceneAndStopsBeforeTheCredits) {
   TempFolder folder;
   WriteSb16(folder);
-  folder.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   testing_support::WholeRun run(std::string(kSb16Keys) + " +1 q");
   run.host.StopAfter(120);
   // At the first retrace of the scene's graphics screen the song is already playing.
@@ -246,10 +247,10 @@ INSTANTIATE_TEST_SUITE_P(PanMaps, ChannelCount,
                          ::testing::Values(CountCase{sound_fixtures::TinyGdm(Pans({255, 0, 255, 3})), 2},
                                            CountCase{sound_fixtures::TinyGdm(Pans({})), 0},
                                            CountCase{sound_fixtures::TinyGdm(Pans({0, 15, 8, 8, 16})), 5},
-                                           CountCase{sound_fixtures::TinyMod(), 4}));
+                                           CountCase{sound_fixtures::TinyS3m(), 4}));
 
 TEST_F(StartSoundAlone, PrintsAnEmptyLineBeforeTheMusicStarts) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   screen_.PrintText("before", display::LineEnd::yes);
   ASSERT_EQ(Start(), std::nullopt);
   screen_.PrintText("after", display::LineEnd::no);
@@ -259,7 +260,7 @@ TEST_F(StartSoundAlone, PrintsAnEmptyLineBeforeTheMusicStarts) {
 }
 
 TEST_F(StartSoundAlone, KeepsTheModuleOpenForReadingAndWriting) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   ASSERT_EQ(Start(), std::nullopt);
   ASSERT_TRUE(session_.module_file.valid());
   EXPECT_EQ(::fcntl(session_.module_file.get(), F_GETFL) & O_ACCMODE, O_RDWR);
@@ -270,7 +271,7 @@ TEST_F(StartSoundAlone, KeepsTheModuleOpenForReadingAndWriting) {
 }
 
 TEST_F(StartSoundAlone, LoadsAReadOnlyModule) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   std::filesystem::permissions(folder_ / "ORCHSTM.GDM", std::filesystem::perms::owner_read |
                                                             std::filesystem::perms::group_read |
                                                             std::filesystem::perms::others_read);
@@ -282,7 +283,7 @@ TEST_F(StartSoundAlone, LoadsAReadOnlyModule) {
 }
 
 TEST_F(StartSoundAlone, HandsTheQualityToTheCard) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   settings_.SoundQuality = 45;  // above the Sound Blaster 16's 44 kHz
   ASSERT_EQ(Start(), std::nullopt);
   EXPECT_EQ(host_.audio_format().rate_hz, 44'000);
@@ -298,7 +299,7 @@ TEST_F(StartSoundAlone, WithoutAnAudioDeviceTheSoundDeviceDoesNotRespond) {
 }
 
 TEST_F(StartSoundAlone, StopSoundSilencesAndReleasesTheKitInOrder) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   ASSERT_EQ(Start(), std::nullopt);
   sound::StopSound(kit_);
   EXPECT_EQ(kit_.calls(), kAllCalls);
