@@ -7,13 +7,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "${1:-$root/build-fuzz/libxmp}")
-if [ -f "$prefix/lib/libxmp.a" ] && [ -f "$prefix/include/xmp.h" ]; then
+# libxmp's mixers shift negative samples left on purpose (arithmetic on every compiler we use),
+# so that check alone is left out. Its reports stay recoverable, so that fuzz/ubsan.supp can
+# name one; UBSAN_OPTIONS=halt_on_error=1 stops at any other.
+flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=shift-base \
+-fsanitize=fuzzer-no-link"
+if [ -f "$prefix/lib/libxmp.a" ] && [ "$(cat "$prefix/flags" 2>/dev/null)" = "$flags" ]; then
   echo "libxmp: already built in $prefix"
   exit 0
 fi
 
-work="$prefix.work"
-rm -rf "$work"
+mkdir -p "$(dirname "$prefix")"
+work=$(mktemp -d "$prefix.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/lists/partial" "$work/download"
 # The suite the system installs from, as a deb-src line.
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:?}")
@@ -26,10 +32,9 @@ version=$(dpkg-query -W -f='${source:Version}' libxmp4 2>/dev/null || true)
 dpkg-source -x "$work"/download/libxmp_*.dsc "$work/source" >/dev/null
 
 cd "$work/source"
-flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
 ./configure -q CC=clang CFLAGS="$flags" LDFLAGS="-fsanitize=address,undefined" \
   --prefix="$prefix" --enable-static --disable-shared
 make -s -j "$(nproc)"
 make -s install
-rm -rf "$work"
+echo "$flags" >"$prefix/flags"
 echo "libxmp: built in $prefix"

@@ -43,9 +43,13 @@ bool LibxmpLoaderIs(std::span<const std::uint8_t> bytes, ModuleFormat format) {
 std::optional<ModuleFault> FindModuleFault(const xmp_module& module) {
   for (int i = 0; i < module.smp; ++i) {
     const xmp_sample& sample = module.xxs[i];
+    // libxmp skips the data of a sample that would start at or past the end of the file, or is
+    // longer than it reads, and keeps the length: its mixer then runs a voice over a length
+    // that overflows its frame count (the count turns negative and the voice runs backwards).
+    if (sample.len > 0 && sample.data == nullptr) return ModuleFault::sample_data_outside_file;
+    if (sample.len > kMaxSampleFrames) return ModuleFault::sample_too_long;
     if (!(sample.flg & XMP_SAMPLE_LOOP)) continue;
-    // libxmp leaves a sample's data null, but its loop flag set, when the data would start at
-    // or past the end of the file or its length is not above 0 or too large; the invert-loop
+    // A sample with no length keeps a null data pointer and its loop flag too; the invert-loop
     // effect (EFx) then writes through that null pointer.
     if (sample.data == nullptr) return ModuleFault::looped_sample_without_data;
     // Loaded data has its loop clamped; anything else would have the invert loop and the

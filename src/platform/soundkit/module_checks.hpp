@@ -22,9 +22,15 @@ bool LibxmpLoaderIs(std::span<const std::uint8_t> bytes, ModuleFormat format);
 
 // The first state of a loaded module that libxmp 4.5 mishandles when it plays it.
 enum class ModuleFault {
+  sample_data_outside_file,
+  sample_too_long,
   looped_sample_without_data,
   loop_outside_sample,
 };
+
+// The longest sample the kit plays, in frames: libxmp's mixer counts the frames left to a
+// sample's end, at a step down to 1/1000 of a frame, in an int.
+inline constexpr int kMaxSampleFrames = 1 << 21;
 std::optional<ModuleFault> FindModuleFault(const xmp_module& module);
 
 }  // namespace platform::soundkit
