@@ -10,7 +10,7 @@ prefix=$(realpath -m "${1:-$root/build-fuzz/libxmp}")
 # libxmp's mixers shift negative samples left on purpose (arithmetic on every compiler we use),
 # so that check alone is left out. Its reports stay recoverable, so that fuzz/ubsan.supp can
 # name one; UBSAN_OPTIONS=halt_on_error=1 stops at any other.
-flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=shift-base \
+flags="-g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=shift-base \
 -fsanitize=fuzzer-no-link"
 if [ -f "$prefix/lib/libxmp.a" ] && [ "$(cat "$prefix/flags" 2>/dev/null)" = "$flags" ]; then
   echo "libxmp: already built in $prefix"

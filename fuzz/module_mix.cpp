@@ -14,7 +14,7 @@ namespace kit = platform::soundkit;
 
 constexpr int kMixSeconds = 3;
 constexpr std::size_t kBufferBytes = 16 * 256;  // the kit's default mixing buffer
-constexpr kit::MixFormat kCards[] = {{8'000, 1, 8}, {22'000, 2, 16}};
+constexpr kit::MixFormat kCards[] = {{8'000, 1, 8}, {11'000, 2, 16}};
 
 }  // namespace
 
