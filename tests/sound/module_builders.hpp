@@ -40,6 +40,7 @@ struct ModuleSpec {
   std::vector<SampleSpec> samples = {SampleSpec{}};
   std::vector<Cell> cells;   // empty: C-4 of sample 1 in row 0 on every channel
   bool last_data_left_out = false;  // the file ends where the last sample's data would start
+  std::vector<std::uint8_t> orders = {0};  // patterns; the file holds pattern 0 only
 };
 
 inline std::vector<Cell> CellsOf(const ModuleSpec& spec) {
@@ -71,7 +72,8 @@ inline Bytes BuildGdm(const ModuleSpec& spec) {
   gdm[115] = spec.bpm;
   Put16Le(gdm, 116, 3);
   Put32Le(gdm, 118, static_cast<unsigned>(gdm.size()));
-  gdm.push_back(0);  // one order: pattern 0
+  gdm[122] = static_cast<std::uint8_t>(spec.orders.size() - 1);
+  gdm.insert(gdm.end(), spec.orders.begin(), spec.orders.end());
 
   Bytes rows;
   const std::vector<Cell> cells = CellsOf(spec);
@@ -129,9 +131,11 @@ inline Bytes BuildS3m(const ModuleSpec& spec, std::string_view title = "built s3
   PutText(s3m, 0, title.substr(0, 27));
   s3m[28] = 0x1A;
   s3m[29] = 16;  // module
-  constexpr unsigned kOrders = 2;  // pattern 0, then the end mark: even, as ST3 keeps it
+  std::vector<std::uint8_t> orders = spec.orders;
+  orders.push_back(255);  // the end mark
+  if (orders.size() % 2 != 0) orders.push_back(255);  // even, as ST3 keeps them
   const auto instruments = static_cast<unsigned>(spec.samples.size());
-  Put16Le(s3m, 32, kOrders);
+  Put16Le(s3m, 32, static_cast<unsigned>(orders.size()));
   Put16Le(s3m, 34, instruments);
   Put16Le(s3m, 36, 1);
   Put16Le(s3m, 40, 0x1320);
@@ -143,8 +147,7 @@ inline Bytes BuildS3m(const ModuleSpec& spec, std::string_view title = "built s3
   s3m[51] = 0x80 | 0x30;  // stereo
   for (std::size_t c = 0; c < 32; ++c)
     s3m[64 + c] = c < spec.pans.size() ? static_cast<std::uint8_t>(spec.pans[c] < 8 ? c % 8 : 8 + c % 8) : 255;
-  s3m.push_back(0);
-  s3m.push_back(255);
+  s3m.insert(s3m.end(), orders.begin(), orders.end());
   const std::size_t pointers_at = s3m.size();
   s3m.resize(pointers_at + 2 * (instruments + 1), 0);
 

@@ -43,18 +43,22 @@ bool LibxmpLoaderIs(std::span<const std::uint8_t> bytes, ModuleFormat format) {
 std::optional<ModuleFault> FindModuleFault(const xmp_module& module) {
   for (int i = 0; i < module.smp; ++i) {
     const xmp_sample& sample = module.xxs[i];
-    // libxmp skips the data of a sample that would start at or past the end of the file, or is
-    // longer than it reads, and keeps the length: its mixer then runs a voice over a length
-    // that overflows its frame count (the count turns negative and the voice runs backwards).
-    if (sample.len > 0 && sample.data == nullptr) return ModuleFault::sample_data_outside_file;
+    // libxmp gives no voice a sample of length 0.
+    if (sample.len == 0) continue;
+    if (sample.data == nullptr) {
+      // libxmp skips the data of a sample that would start at or past the end of the file, is
+      // longer than it reads or has a negative length, and keeps the length and the loop flag.
+      // Looped, the invert-loop effect (EFx) writes through the null pointer; either way the
+      // mixer runs a voice over a length that overflows its frame count (the count turns
+      // negative and the voice runs backwards).
+      return (sample.flg & XMP_SAMPLE_LOOP) ? ModuleFault::looped_sample_without_data
+                                            : ModuleFault::sample_data_outside_file;
+    }
     if (sample.len > kMaxSampleFrames) return ModuleFault::sample_too_long;
-    if (!(sample.flg & XMP_SAMPLE_LOOP)) continue;
-    // A sample with no length keeps a null data pointer and its loop flag too; the invert-loop
-    // effect (EFx) then writes through that null pointer.
-    if (sample.data == nullptr) return ModuleFault::looped_sample_without_data;
     // Loaded data has its loop clamped; anything else would have the invert loop and the
     // mixer's loop step reach outside the data.
-    if (sample.lps < 0 || sample.lps >= sample.lpe || sample.lpe > sample.len)
+    if ((sample.flg & XMP_SAMPLE_LOOP) &&
+        (sample.lps < 0 || sample.lps >= sample.lpe || sample.lpe > sample.len))
       return ModuleFault::loop_outside_sample;
   }
   return std::nullopt;
