@@ -116,6 +116,17 @@ sf::ModuleSpec TooLong() {
   return OneSample(sample, {});
 }
 
+// The tiny MOD cut where its sample's data would start, with EF8 on that looped sample:
+// libxmp's ProTracker player inverts the loop through the null data pointer (SIGSEGV).
+Bytes ModInvertingALoopPastItsEnd() {
+  constexpr std::size_t kPatternAt = 1084;
+  Bytes mod = sf::TinyMod();
+  mod.resize(kPatternAt + 64 * 4 * 4);
+  mod[kPatternAt + 2] = 0x1E;  // sample 1, effect E
+  mod[kPatternAt + 3] = 0xF8;  // F: invert loop
+  return mod;
+}
+
 struct Finding {
   std::string what;
   Bytes module;
@@ -133,7 +144,8 @@ std::vector<Finding> Findings() {
   no_pattern_played.orders = {5};
   return {
       {"GDM start order never timed", kUntimedStart, 1},
-      // libxmp keeps a null data pointer and the loop flag; EF writes through it.
+      // libxmp keeps a null data pointer and the loop flag; the invert loop writes through it
+      // wherever libxmp's ProTracker player runs it, and the mixer's frame count overflows.
       {"GDM looped sample at the end of the file, invert loop", sf::BuildGdm(DataLeftOut(OneSample(looped))), 1},
       {"S3M looped sample at the end of the file, invert loop", sf::BuildS3m(DataLeftOut(OneSample(looped))), 1},
       {"GDM looped sample of negative length, invert loop", sf::BuildGdm(DataLeftOut(OneSample(negative))), 1},
@@ -150,12 +162,16 @@ std::vector<Finding> Findings() {
       // libxmp's IT loader reads past a heap buffer; its MOD loaders take MOD-like files.
       {"IT module", ItModule(), 2},
       {"MOD", sf::TinyMod(), 2},
+      {"MOD inverting a loop past its end", ModInvertingALoopPastItsEnd(), 2},
       {"IT with an S3M's signatures", ItWithS3mSignatures(), 1},
       {"GDM that libxmp takes for an S3M", GdmThatIsAnS3m(), 1},
       // What stays playable: the invert loop on sample data in the file, 8 and 16 bits.
       {"GDM invert loop on an 8-bit sample", sf::BuildGdm(OneSample(looped)), 0},
       {"GDM invert loop on a 16-bit sample", sf::BuildGdm(OneSample(looped_16)), 0},
       {"S3M empty looped sample", sf::BuildS3m(OneSample({0, 0, 64, true, false})), 0},
+      // libxmp reads the key map at -1 inside the same instrument, a value it then clamps.
+      {"S3M tone portamento before a channel's first note", sf::BuildS3m(OneSample(looped, {7, 0x20})), 0},
+      {"GDM tone portamento before a channel's first note", sf::BuildGdm(OneSample(looped, {0x03, 0x20})), 0},
   };
 }
 
