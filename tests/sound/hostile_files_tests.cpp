@@ -17,6 +17,7 @@
 
 #include "platform/program_exit.hpp"
 #include "support/sound_files.hpp"
+#include "support/module_builders.hpp"
 #include "support/module_fixtures.hpp"
 #include "sound/sound.hpp"
 #include "support/screen_text.hpp"
@@ -259,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                     text.irqs = "0";
                     text.dmas = "7";
                   }));
-                  f.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+                  f.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
                 },
                 0, std::nullopt}),
     CaseName);

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
+
+#include "platform/soundkit/module_checks.hpp"
 
 namespace platform::soundkit {
 
@@ -121,14 +124,23 @@ ModuleBytes ReadModuleBytes(Disk& disk, FileHandle file_handle, std::uint32_t fi
 
 std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes,
                         ModuleHeader& header) {
-  if (bytes.empty()) return Code(LoadStatus::unknown_format);
-  const bool gdm = HasAt(bytes, 0, kGdmId);
+  const std::optional<ModuleFormat> format = FormatOf(bytes);
+  if (!format) return Code(LoadStatus::unknown_format);
+  const bool gdm = format == ModuleFormat::gdm;
   if (gdm && bytes.size() < kSecondIdOffset + kGdmSecondId.size()) return Code(LoadStatus::corrupt);
   if (gdm && !HasAt(bytes, kSecondIdOffset, kGdmSecondId)) return Code(LoadStatus::bad_format_id);
   if (gdm && !GdmPointsInside(bytes)) return Code(LoadStatus::corrupt);
+  // Signatures of ours that libxmp would read as another format: a damaged GDM or S3M.
+  if (!LibxmpLoaderIs(bytes, *format)) return Code(LoadStatus::corrupt);
 
   const int error = xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size()));
   if (error != 0) return StatusFromLibrary(error, gdm);
+  xmp_module_info loaded{};
+  xmp_get_module_info(context, &loaded);
+  if (FindModuleFault(*loaded.mod)) {
+    xmp_release_module(context);
+    return Code(LoadStatus::corrupt);
+  }
   bool timed = false;
   if (const int start_error = StartTempoCheck(context, timed); start_error != 0 || !timed) {
     xmp_release_module(context);
