@@ -8,3 +8,6 @@ cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 scripts/sanitized-tests.sh
+# The whole build with clang in Release; the Debian package, lintian, and its program unpacked.
+scripts/clang-build.sh
+scripts/package-tests.sh
