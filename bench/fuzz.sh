@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the fuzzers with clang, ASan and UBSan in build-fuzz/, seeds them from the project's
 # own files and runs both at once for SECONDS each; prints how many inputs each one ran.
 # Findings land in build-fuzz/findings/TARGET/; the inputs each fuzzer grew stay in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the build into a temporary prefix, moves that tree to another, and runs the moved
 # program from an empty folder: the music must play (a WAV that is not silent) and nothing may
 # appear in that folder.

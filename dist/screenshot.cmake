@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The program's own screenshot of the scene, a minute in, for the icons. The run ends by
 # --stop-after, with status 3.
 #   cmake -DPROGRAM=... -DDATA_DIR=... -DSHOT=....png -P screenshot.cmake

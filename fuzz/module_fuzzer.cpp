@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ReadModule on arbitrary bytes, as the content of the module file behind the program's own
 // descriptor (a memfd, so the kit's fstat and pread see a regular file); then the channel count
 // StartSound takes from ChannelTable, and a short mix of what loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the sound tests' tiny modules into a folder, as seeds for the module fuzzer.
 #include <cstdio>
 #include <filesystem>

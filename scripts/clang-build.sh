@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds everything, tests included, with clang in Release and warnings as errors, so that
 # neither compiler breaks unseen; nothing is run but a check that the build restores the
 # tune. build-clang/ is kept between runs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package from a clean copy of the tree (its tests run at build time), has
 # lintian check it, unpacks it into a temporary root and runs the unpacked program from an
 # empty folder: the music must play and nothing may appear in that folder. The package is

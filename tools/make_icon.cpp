@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Makes an application icon from one of the program's own screenshots: a square cut from the
 // picture, scaled to the icon's size (averaged when smaller, each pixel repeated when larger).
 //   make_icon SCREENSHOT.png ICON.png SIZE LEFT TOP SIDE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The command line: which host, scripted keys, captures and safety nets.
 #include <filesystem>

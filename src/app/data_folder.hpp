@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the demo's files (the card drivers and the tune) are read from: the folder named on the
 // command line; else the current folder when it holds any of them, as the original was run;

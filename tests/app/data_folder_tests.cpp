@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data folder is the first of: --data-dir, the current folder when it holds any of the
 // demo's files, the program's own folder likewise, the installed folder beside the program's,
 // the configured one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The music kit: card driver files (*.MSE), module loading and mixing, behind the nine operations
 // the demo calls. libxmp loads and renders the modules; an AudioOutput plays the mix.
