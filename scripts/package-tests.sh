@@ -45,12 +45,19 @@ else
   echo "$stamp" >"$out/stamp"
 fi
 
-# The unpacked program, run by itself from an empty folder.
+# The unpacked program, run from an empty folder by a normal user (nobody, when this runs as
+# root), who may not write beside the program's data.
 dpkg-deb -x "$deb" "$work/root"
-mkdir "$work/home"
+mkdir "$work/home" "$work/out"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work"
+  chown 65534:65534 "$work/home" "$work/out"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
 status=0
-(cd "$work/home" && HOME="$work/home" "$work/root/usr/games/silver-lagoon" --headless \
-   --keys "3 5 9 8 7 3" --stop-after 6 --wav "$work/music.wav" >/dev/null) || status=$?
+(cd "$work/home" && "${as_user[@]}" env HOME="$work/home" "$work/root/usr/games/silver-lagoon" \
+   --headless --keys "3 5 9 8 7 3" --stop-after 6 --wav "$work/out/music.wav" >/dev/null) || status=$?
 if [ "$status" -ne 3 ]; then
   echo "package: the unpacked program ended with status $status, not 3 (--stop-after)" >&2
   exit 1
@@ -60,7 +67,7 @@ if [ -n "$(ls -A "$work/home")" ]; then
   exit 1
 fi
 # 16-bit samples after the 44-byte header: the loudest must be well above silence.
-peak=$(od -An -t d2 -v -j 44 "$work/music.wav" |
+peak=$(od -An -t d2 -v -j 44 "$work/out/music.wav" |
        awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }')
 if [ "$peak" -lt 1000 ]; then
   echo "package: the unpacked program's music is silent (peak $peak)" >&2
