@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds libxmp with the sanitizers and coverage (fuzz/build-libxmp.sh, once), then the fuzzers
 # with clang, ASan and UBSan in build-fuzz/, seeds them from the project's own files and runs
 # them at once for SECONDS, the module fuzzers as parallel libFuzzer jobs over the machine's

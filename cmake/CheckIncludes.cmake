@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # cmake -DSOURCE_DIR=src -P CheckIncludes.cmake
 # Reads every #include of the sources and fails on one that runs against the layers:
 # app -> flow -> scene/credits/sound -> display -> platform, each room of the platform knowing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds Debian's libxmp (the version the program links) with clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer and libFuzzer's coverage, so the fuzzers see faults inside it.
 # The source comes from Debian's own source package, through a private apt list: the system's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GDM modules through the kit: both GDM IDs stay in place, everything else is the input's.
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Seeds for the fuzzers, from the project's own files: the six card driver files, the built
 # GDM and S3M modules and, when it has been composed, our tune.
 # Usage: fuzz/make-corpus.sh BUILD_DIR CORPUS_DIR   (BUILD_DIR holds write_seed_modules)

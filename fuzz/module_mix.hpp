@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One fuzz input as the kit takes a module: loaded through LoadModule as ReadModule loads it,
 // then, if it loaded, mixed for several seconds on an 8-bit mono and a 16-bit stereo card,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // S3M modules through the kit: the module type and "SCRM" stay in place, everything else is
 // the input's.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes seed modules for the GDM and S3M fuzzers into FOLDER/gdm and FOLDER/s3m: the sound
 // tests' tiny modules, every sample kind (8 and 16 bits, looped or not, empty, data cut at
 // the end of the file) and every effect of each format with its sub-effects.

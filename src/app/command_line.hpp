@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The command line: which host, scripted keys, captures and safety nets.
 #include <filesystem>
@@ -29,7 +30,8 @@ struct Options {
   std::optional<double> stop_after_s;
   bool fullscreen = false;
   int scale = 0;  // 0 = choose from the desktop
-  std::filesystem::path data_folder = ".";  // the card driver files and the tune
+  std::optional<std::filesystem::path> data_dir;  // --data-dir, as given
+  std::filesystem::path data_folder = ".";  // the card driver files and the tune, once found
 };
 
 struct ShowHelp {};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Card driver files and music modules a user may have replaced with anything: each gives the
 // result the kit's rules give, as one line on the text screen, and the program writes no file
 // but the empty module it creates when that is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // GDM and S3M modules built from their fields: samples of every kind, notes with effects,
 // data cut at the end of the file. For the kit's checks and as the fuzzers' seeds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The mixer: owns the libxmp context and renders the loaded module for the audio output. The
 // output calls Render from any thread; the kit's operations lock only long enough to change

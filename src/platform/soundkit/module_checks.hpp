@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a module must be before and after libxmp 4.5 loads it: the kit plays GDM and S3M
 // modules only, and refuses the loaded states libxmp's player mishandles.

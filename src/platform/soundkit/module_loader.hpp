@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Module loading for ReadModule: the bytes come through the program's own file handle, libxmp
 // loads them, and ModuleHeader is filled in the GDM header layout.

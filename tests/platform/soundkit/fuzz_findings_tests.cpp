@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Modules the fuzzers found the kit mishandling, each kept with the status it must now give.
 #include <gtest/gtest.h>
 
