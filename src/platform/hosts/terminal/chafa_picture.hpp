@@ -1,0 +1,39 @@
+#pragma once
+// The 320x200 graphics screen through libchafa: as half-block cells (two pixels a cell, sent
+// cell by cell like the text screen) or, where the terminal has them, as a sixel or kitty image.
+#include <memory>
+#include <string>
+
+#include "platform/hosts/terminal/cell_screen.hpp"
+#include "platform/hosts/terminal/screen_layout.hpp"
+#include "platform/vga/render.hpp"
+
+namespace platform::hosts::terminal {
+
+enum class PictureMode { HalfBlocks, Sixel, Kitty };
+
+// What the terminal named by the environment can show, from libchafa's terminal database.
+PictureMode DetectPictureMode();
+
+class ChafaPicture {
+ public:
+  explicit ChafaPicture(PictureMode mode);
+  ~ChafaPicture();
+  ChafaPicture(const ChafaPicture&) = delete;
+  ChafaPicture& operator=(const ChafaPicture&) = delete;
+
+  PictureMode mode() const { return mode_; }
+  // Half blocks: the picture into `rect` of `screen`.
+  void DrawCells(const vga::RgbFrame& frame, const CellRect& rect, CellGrid& screen);
+  // Sixel or kitty: the sequence that draws the picture at `rect`, cursor movement included.
+  std::string Image(const vga::RgbFrame& frame, const CellRect& rect, const TerminalSize& size);
+
+ private:
+  struct Chafa;  // libchafa's objects
+  void Prepare(const CellRect& rect, const TerminalSize& size);
+
+  PictureMode mode_;
+  std::unique_ptr<Chafa> chafa_;
+};
+
+}  // namespace platform::hosts::terminal
