@@ -8,18 +8,11 @@ namespace platform::hosts::terminal {
 
 namespace {
 
-// Pixels a cell stands for when the terminal does not tell its pixel size.
-constexpr int kDefaultCellWidthPx = 10;
-constexpr int kDefaultCellHeightPx = 20;
-
 struct ConfigDeleter {
   void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
 };
 struct CanvasDeleter {
   void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
-};
-struct SymbolMapDeleter {
-  void operator()(ChafaSymbolMap* map) const { chafa_symbol_map_unref(map); }
 };
 struct TermInfoDeleter {
   void operator()(ChafaTermInfo* info) const { chafa_term_info_unref(info); }
@@ -32,12 +25,6 @@ using TermInfoPtr = std::unique_ptr<ChafaTermInfo, TermInfoDeleter>;
 
 TermInfoPtr DetectTerm() {
   return TermInfoPtr(chafa_term_db_detect(chafa_term_db_get_default(), environ));
-}
-
-Rgb8 Unpacked(gint packed) {
-  const auto value = static_cast<std::uint32_t>(packed);
-  return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-          static_cast<std::uint8_t>(value)};
 }
 
 }  // namespace
@@ -68,46 +55,17 @@ void ChafaPicture::Prepare(const CellRect& rect, const TerminalSize& size) {
   chafa_canvas_config_set_geometry(config.get(), rect.columns, rect.rows);
   chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
   // Exact colours of flat areas rather than dithered ones: the demo's palette fades show as
-  // they are, and unchanged cells stay unchanged from frame to frame.
+  // they are.
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-  chafa_canvas_config_set_color_extractor(config.get(), CHAFA_COLOR_EXTRACTOR_AVERAGE);
-  switch (mode_) {
-    case PictureMode::HalfBlocks: {
-      std::unique_ptr<ChafaSymbolMap, SymbolMapDeleter> symbols(chafa_symbol_map_new());
-      chafa_symbol_map_add_by_tags(symbols.get(), CHAFA_SYMBOL_TAG_VHALF);
-      chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
-      chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
-      break;
-    }
-    case PictureMode::Sixel:
-    case PictureMode::Kitty:
-      chafa_canvas_config_set_pixel_mode(
-          config.get(), mode_ == PictureMode::Sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
-      chafa_canvas_config_set_cell_geometry(
-          config.get(), size.cell_width_px > 0 ? size.cell_width_px : kDefaultCellWidthPx,
-          size.cell_height_px > 0 ? size.cell_height_px : kDefaultCellHeightPx);
-      break;
-  }
+  chafa_canvas_config_set_pixel_mode(
+      config.get(), mode_ == PictureMode::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
+  chafa_canvas_config_set_cell_geometry(
+      config.get(), size.cell_width_px > 0 ? size.cell_width_px : kAssumedCellWidthPx,
+      size.cell_height_px > 0 ? size.cell_height_px : kAssumedCellHeightPx);
   chafa_->canvas.reset(chafa_canvas_new(config.get()));
   chafa_->rect = rect;
   chafa_->size = size;
-}
-
-void ChafaPicture::DrawCells(const vga::RgbFrame& frame, const CellRect& rect, CellGrid& screen) {
-  Prepare(rect, chafa_->size);
-  ChafaCanvas* canvas = chafa_->canvas.get();
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, frame.rgb.data(), frame.width, frame.height,
-                               frame.width * 3);
-  for (int row = 0; row < rect.rows; ++row) {
-    for (int column = 0; column < rect.columns; ++column) {
-      gint foreground = 0, background = 0;
-      chafa_canvas_get_colors_at(canvas, column, row, &foreground, &background);
-      screen.at(rect.top + row, rect.left + column) = {
-          static_cast<char32_t>(chafa_canvas_get_char_at(canvas, column, row)), Unpacked(foreground),
-          Unpacked(background)};
-    }
-  }
 }
 
 std::string ChafaPicture::Image(const vga::RgbFrame& frame, const CellRect& rect,

@@ -1,6 +1,6 @@
 #pragma once
-// The 320x200 graphics screen through libchafa: as half-block cells (two pixels a cell, sent
-// cell by cell like the text screen) or, where the terminal has them, as a sixel or kitty image.
+// The 320x200 graphics screen through libchafa as a sixel or kitty image, where the terminal
+// has them; elsewhere as half blocks (half_blocks.hpp).
 #include <memory>
 #include <string>
 
@@ -23,9 +23,7 @@ class ChafaPicture {
   ChafaPicture& operator=(const ChafaPicture&) = delete;
 
   PictureMode mode() const { return mode_; }
-  // Half blocks: the picture into `rect` of `screen`.
-  void DrawCells(const vga::RgbFrame& frame, const CellRect& rect, CellGrid& screen);
-  // Sixel or kitty: the sequence that draws the picture at `rect`, cursor movement included.
+  // The sequence that draws the picture at `rect`, cursor movement included.
   std::string Image(const vga::RgbFrame& frame, const CellRect& rect, const TerminalSize& size);
 
  private:

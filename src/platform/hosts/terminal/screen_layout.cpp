@@ -25,6 +25,21 @@ CellRect GraphicsRect(const TerminalSize& size) {
   return rect;
 }
 
+CellRect ImageRect(const TerminalSize& size) {
+  constexpr int kLargestWidthPx = 640, kLargestHeightPx = 480;
+  TerminalSize within = size;
+  if (within.cell_width_px <= 0 || within.cell_height_px <= 0) {
+    within.cell_width_px = kAssumedCellWidthPx;
+    within.cell_height_px = kAssumedCellHeightPx;
+  }
+  within.columns = std::min(size.columns, std::max(1, kLargestWidthPx / within.cell_width_px));
+  within.rows = std::min(size.rows, std::max(1, kLargestHeightPx / within.cell_height_px));
+  CellRect rect = GraphicsRect(within);
+  rect.left = (size.columns - rect.columns) / 2;
+  rect.top = (size.rows - rect.rows) / 2;
+  return rect;
+}
+
 Rgb8 TextColour(const vga::Vga& vga, int colour) {
   const vga::Rgb6& dac = vga.dac()[vga::kTextAttributeMap[static_cast<std::size_t>(colour & 0x0F)]];
   return {vga::Expand6To8(dac.r), vga::Expand6To8(dac.g), vga::Expand6To8(dac.b)};

@@ -15,6 +15,10 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// The pixels of a cell taken where the terminal does not tell them.
+inline constexpr int kAssumedCellWidthPx = 10;
+inline constexpr int kAssumedCellHeightPx = 20;
+
 struct CellRect {
   int left = 0, top = 0, columns = 0, rows = 0;
   friend bool operator==(const CellRect&, const CellRect&) = default;
@@ -23,6 +27,9 @@ struct CellRect {
 // The 4:3 picture's cells. Cells are taken as twice as high as wide when the terminal does not
 // give its pixel size.
 CellRect GraphicsRect(const TerminalSize& size);
+// The same for a sixel or kitty image, at most 640x480 pixels: every pixel of the screen twice
+// over, where a window-filling image costs several times the bytes and CPU for no more detail.
+CellRect ImageRect(const TerminalSize& size);
 
 // The text screen's cells in `screen` (the terminal's size): colours from the DAC through the
 // attribute map, as the monitor shows them. A terminal smaller than 80x25 shows the top left and

@@ -16,6 +16,7 @@
 #include "platform/hosts/sdl/audio_device.hpp"
 #include "platform/hosts/terminal/cell_screen.hpp"
 #include "platform/hosts/terminal/chafa_picture.hpp"
+#include "platform/hosts/terminal/half_blocks.hpp"
 #include "platform/hosts/terminal/screen_layout.hpp"
 #include "platform/hosts/terminal/terminal_keys.hpp"
 #include "platform/hosts/terminal/terminal_state.hpp"
@@ -82,6 +83,7 @@ struct TerminalHost::Screen {
   terminal::ColourDepth depth;
   terminal::CellWriter writer;
   terminal::ChafaPicture picture;
+  terminal::HalfBlocks half_blocks;
   terminal::TerminalSize size;
   std::optional<vga::Vga> shown;  // the screen last drawn
   vga::RgbFrame frame;
@@ -174,15 +176,14 @@ void TerminalHost::Screen::Draw(const vga::Vga& vga) {
     terminal::DrawTextScreen(vga, cells);
     writer.Write(cells, out);
   } else {
-    vga::Render(vga, frame);
-    const terminal::CellRect rect = terminal::GraphicsRect(size);
     if (picture.mode() == PictureMode::HalfBlocks) {
-      picture.DrawCells(frame, rect, cells);
+      half_blocks.Draw(vga, terminal::GraphicsRect(size), cells);
       writer.Write(cells, out);
     } else {
+      vga::Render(vga, frame);
       // An image covers its cells; what the writer put there before is gone.
       if (!shown || shown->mode() != vga::VideoMode::Graphics) writer.Write(cells, out);
-      out += picture.Image(frame, rect, size);
+      out += picture.Image(frame, terminal::ImageRect(size), size);
     }
   }
   Send(out);

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/hosts/terminal/chafa_picture.hpp"
+#include "platform/hosts/terminal/half_blocks.hpp"
 #include "platform/vga/cp437.hpp"
 #include "platform/vga/render.hpp"
 #include "support/case_name.hpp"
@@ -36,6 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{"known square cells", {100, 100, 10, 10}, {0, 12, 100, 75}},
                       RectCase{"tiny 3x1", {3, 1}, {0, 0, 2, 1}}),
     testing_support::NamedByWhat{});
+
+// A sixel or kitty image stops at 640x480 pixels, centred.
+TEST(ImagePicture, StopsAt640By480Pixels) {
+  EXPECT_EQ(ImageRect({160, 50, 10, 20}), (CellRect{48, 13, 64, 24}));  // 640x480 px
+  EXPECT_EQ(ImageRect({160, 50}), (CellRect{48, 13, 64, 24}));          // cells taken as 10x20 px
+  EXPECT_EQ(ImageRect({40, 20, 10, 20}), (CellRect{0, 2, 40, 15}));     // smaller: all that fits
+}
 
 std::string RowText(const CellGrid& grid, int row) {
   std::string text;
@@ -68,53 +75,42 @@ TEST(TextScreen, TooSmallATerminalShowsTheTopLeftAndANote) {
   EXPECT_EQ(RowText(grid, 19).find("smaller than 80x25"), 18u) << RowText(grid, 19);
 }
 
-// Half blocks are the graphics screen scaled down: each cell's upper and lower colours are
-// those of the pixels it stands for. At 40x25 cells libchafa works on the screen's own 320x200
-// pixels (8x8 a cell), so a pattern flat over each cell's halves leaves no doubt.
+// Half blocks are the graphics screen scaled down: each cell's upper and lower colours are the
+// average of the pixels they stand for. At 40x25 cells a half is 8x4 pixels; a pattern with two
+// colours in each half shows an average taken over the wrong pixels.
 TEST(HalfBlocks, AreTheGraphicsScreenScaledDown) {
   vga::Vga vga;
   vga.SetMode(vga::VideoMode::Graphics);
-  constexpr int kColumns = 40, kRows = 25;  // 8x8 pixels a cell, 8x4 a half
+  constexpr int kColumns = 40, kRows = 25;
+  const auto index = [](int x, int y) { return static_cast<std::uint8_t>(32 + (x / 8 * 7 + y / 4 * 3) % 200 + (x & 1)); };
   for (int y = 0; y < vga::kGraphicsHeight; ++y) {
-    for (int x = 0; x < vga::kGraphicsWidth; ++x) {
-      vga.pixel(x, y) = static_cast<std::uint8_t>(32 + (x / 8 * 7 + y / 4 * 3) % 216);
-    }
+    for (int x = 0; x < vga::kGraphicsWidth; ++x) vga.pixel(x, y) = index(x, y);
   }
-  vga::RgbFrame frame;
-  vga::Render(vga, frame);
-  CellGrid grid(kColumns, kRows);
-  ChafaPicture picture(PictureMode::HalfBlocks);
-  picture.DrawCells(frame, {0, 0, kColumns, kRows}, grid);
+  CellGrid grid(kColumns + 2, kRows + 1);
+  HalfBlocks().Draw(vga, {1, 1, kColumns, kRows}, grid);
 
-  const auto pixel = [&](int x, int y) {
-    const std::uint8_t* p = &frame.rgb[static_cast<std::size_t>((y * frame.width + x) * 3)];
-    return Rgb8{p[0], p[1], p[2]};
+  const auto colour = [&](std::uint8_t i, int component) {
+    const vga::Rgb6& v = vga.dac()[i];
+    return vga::Expand6To8(component == 0 ? v.r : component == 1 ? v.g : v.b);
   };
-  const auto near = [](Rgb8 a, Rgb8 b) {
-    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+  // Half of the pixels of a half are index(...), half index(...) + 1.
+  const auto expected = [&](int x, int y) {
+    const std::uint8_t even = index(x, y);
+    std::uint8_t c[3];
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<std::uint8_t>((16 * colour(even, k) + 16 * colour(even + 1, k) + 16) / 32);
+    return Rgb8{c[0], c[1], c[2]};
   };
   int wrong = 0;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      const Cell& cell = grid.at(row, column);
-      Rgb8 upper = cell.background, lower = cell.background;
-      if (cell.character == U'\u2580') upper = cell.foreground;
-      if (cell.character == U'\u2584') lower = cell.foreground;
-      if (cell.character == U'\u2588') upper = lower = cell.foreground;
-      const Rgb8 want_upper = pixel(column * 8, row * 8);
-      const Rgb8 want_lower = pixel(column * 8, row * 8 + 4);
-      if (!near(upper, want_upper) || !near(lower, want_lower)) {
-        if (++wrong < 6) {
-          ADD_FAILURE() << "cell " << row << "," << column << " char " << static_cast<int>(cell.character)
-                        << " fg " << int(cell.foreground.r) << "/" << int(cell.foreground.g) << "/" << int(cell.foreground.b)
-                        << " bg " << int(cell.background.r) << "/" << int(cell.background.g) << "/" << int(cell.background.b)
-                        << " want " << int(want_upper.r) << "/" << int(want_upper.g) << "/" << int(want_upper.b)
-                        << " and " << int(want_lower.r) << "/" << int(want_lower.g) << "/" << int(want_lower.b);
-        }
-      }
+      const Cell& cell = grid.at(row + 1, column + 1);
+      const bool same = cell.character == U'\u2580' && cell.foreground == expected(column * 8, row * 8) &&
+                        cell.background == expected(column * 8, row * 8 + 4);
+      if (!same && ++wrong <= 3) ADD_FAILURE() << "cell " << row << "," << column;
     }
   }
   EXPECT_EQ(wrong, 0) << "of " << kColumns * kRows << " cells";
+  EXPECT_EQ(grid.at(0, 0).character, U' ') << "outside the picture";
 }
 
 }  // namespace
