@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "support/test_host.hpp"
@@ -59,6 +60,10 @@ PtyTerminal::PtyTerminal(const std::vector<std::string>& args, int columns, int 
   const std::string program = std::string(SL_DATA_DIR) + "/silver-lagoon";
   std::vector<std::string> environment = {"TERM=xterm-256color", "COLORTERM=truecolor",
                                           "PATH=/usr/bin:/bin", "SDL_AUDIODRIVER=dummy"};
+  // A sanitized build's settings go on to the program.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
   for (const std::string& entry : env) {  // replacing a default of the same name
     const std::string name = entry.substr(0, entry.find('=') + 1);
     std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });

@@ -160,7 +160,7 @@ struct WayOut {
   const char* what;
   Action action;
   int signal_number;    // for Action::Signal
-  int exit_status;      // -1 when the program dies of the signal
+  int exit_status;      // -1: it dies of the signal; -2: of some signal (a sanitizer may abort)
 };
 void PrintTo(const WayOut& c, std::ostream* out) { *out << c.what; }
 
@@ -191,6 +191,8 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsItWas) {
   const int status = terminal.Wait();
   if (way.exit_status >= 0) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == way.exit_status) << status;
+  } else if (way.exit_status == -2) {
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
   } else {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.signal_number) << status;
   }
@@ -204,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WayOut{"stop after", Action::None, 0, 3}, WayOut{"ctrl c", Action::CtrlC, 0, 130},
                       WayOut{"ctrl z then ctrl c", Action::CtrlZThenCtrlC, 0, 130},
                       WayOut{"sigint", Action::Signal, SIGINT, -1}, WayOut{"sigterm", Action::Signal, SIGTERM, -1},
-                      WayOut{"sighup", Action::Signal, SIGHUP, -1}, WayOut{"crash", Action::Signal, SIGSEGV, -1}),
+                      WayOut{"sighup", Action::Signal, SIGHUP, -1}, WayOut{"crash", Action::Signal, SIGSEGV, -2}),
     NamedByWhat{});
 
 struct Refusal {
