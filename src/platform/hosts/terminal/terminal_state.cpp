@@ -99,11 +99,14 @@ void OnResize(int /*signal_number*/) { saved.resized = 1; }
 void OnContinue(int /*signal_number*/) { saved.resumed = 1; }
 
 void Install(int signal_number, void (*handler)(int), struct sigaction* previous, int flags) {
+  // A signal the program ignores does not end it: it stays ignored.
+  sigaction(signal_number, nullptr, previous);
+  if (previous->sa_handler == SIG_IGN && !(previous->sa_flags & SA_SIGINFO)) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  sigaction(signal_number, &action, previous);
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
