@@ -15,7 +15,7 @@ namespace {
 constexpr double kMiddleC_hz = 261.6255653;
 
 InstrumentDef Def(const std::string& kind, std::map<std::string, double> params = {}) {
-  return InstrumentDef{kind, kind, 48, std::move(params), 1};
+  return InstrumentDef{kind, kind, 48, std::move(params), 1, std::nullopt};
 }
 
 // Power of the sample's signal at `cycles_per_frame` (Goertzel).
