@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libxmp-dev libpng-dev zlib1g-dev
           console-data libgtest-dev xvfb xauth openmpt123 xmp clang libclang-rt-dev
-          dpkg-dev debhelper lintian desktop-file-utils appstream man-db)
+          dpkg-dev debhelper lintian desktop-file-utils appstream man-db
+          libchafa-dev libvterm-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

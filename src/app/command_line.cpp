@@ -141,8 +141,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       const std::string& arg = args[i];
       if (arg == "--help" || arg == "-h") return ShowHelp{};
       if (arg == "--version") return ShowVersion{};
-      if (arg == "--headless") {
-        options.headless = true;
+      if (arg == "--headless" || arg == "--window" || arg == "--terminal") {
+        options.headless = arg == "--headless";
+        options.display = arg == "--window"     ? Display::Window
+                          : arg == "--terminal" ? Display::Terminal
+                                                : Display::Automatic;
         continue;
       }
       if (arg == "--fullscreen") {
@@ -177,9 +180,13 @@ std::string HelpText() {
   const DataFolderPlaces installed = InstalledPlaces(std::nullopt);
   return R"(Usage: silver-lagoon [OPTION]...
 Silver Lagoon, a 1997 demo: set-up questions, an animated lagoon with music, credits.
-With no options it runs in a window, as the original did.
+With no options it runs in a window, as the original did, or in the terminal when there is
+no display and standard output is a terminal.
 
   --headless            no window and no sound device; runs as fast as it can
+  --window              in a window, or fail when no display opens
+  --terminal            in the terminal: text in colour, graphics as sixel, kitty or half-block
+                        pictures; Ctrl+C ends, Ctrl+Z suspends
   --keys SCRIPT         keys typed at virtual moments: blank-separated items, "+S" waits S
                         seconds after the previous item, any other item is one key: a single
                         character, Esc Enter Space Tab Backspace Up Down Left Right Home End

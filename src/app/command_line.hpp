@@ -20,8 +20,13 @@ struct Screenshot {
   ShotFormat format = ShotFormat::Png;  // from the file's ending; --text-dump is always text
 };
 
+// Where the demo is shown when not headless: the window, falling back to the terminal when no
+// display opens and standard output is one; or the one asked for.
+enum class Display { Automatic, Window, Terminal };
+
 struct Options {
   bool headless = false;
+  Display display = Display::Automatic;  // the last of --headless, --window, --terminal wins
   platform::KeyScript keys;
   std::vector<Screenshot> screenshots;  // --text-dump adds one at the end
   std::string video_file;

@@ -15,6 +15,7 @@
 #include "platform/failure.hpp"
 #include "platform/hosts/headless/headless_host.hpp"
 #include "platform/hosts/sdl/sdl_host.hpp"
+#include "platform/hosts/terminal/terminal_host.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/soundkit/sound_kit.hpp"
@@ -67,8 +68,15 @@ platform::Result<std::unique_ptr<platform::Host>> Opened(platform::Result<std::u
 
 platform::Result<std::unique_ptr<platform::Host>> MakeHost(const Options& options,
                                                            platform::Reporter& reporter) {
+  using platform::hosts::TerminalHost;
   if (options.headless) return Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
-  return Opened(platform::hosts::SdlHost::Open(HostOptionsOf(options), reporter));
+  if (options.display == Display::Terminal) return Opened(TerminalHost::Open(HostOptionsOf(options), reporter));
+  auto window = Opened(platform::hosts::SdlHost::Open(HostOptionsOf(options), reporter));
+  // No display (over SSH, on a console): the terminal, when standard output is one.
+  if (!window && options.display == Display::Automatic && !TerminalHost::Unusable()) {
+    return Opened(TerminalHost::Open(HostOptionsOf(options), reporter));
+  }
+  return window;
 }
 
 }  // namespace

@@ -51,6 +51,18 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(o.fullscreen);
                    EXPECT_EQ(o.scale, 3);
                  }},
+        // The last of --headless, --window and --terminal wins.
+        GoodCase{{"--headless", "--terminal"},
+                 [](const Options& o) {
+                   EXPECT_FALSE(o.headless);
+                   EXPECT_EQ(o.display, app::Display::Terminal);
+                 }},
+        GoodCase{{"--terminal", "--window"}, [](const Options& o) { EXPECT_EQ(o.display, app::Display::Window); }},
+        GoodCase{{"--window", "--headless"},
+                 [](const Options& o) {
+                   EXPECT_TRUE(o.headless);
+                   EXPECT_EQ(o.display, app::Display::Automatic);
+                 }},
         GoodCase{{"--keys", "3 0 +5 q"}, [](const Options& o) { EXPECT_FALSE(o.keys.finished()); }},
         GoodCase{{"--screenshot", "2.5:a.png", "--screenshot=end:b.txt", "--text-dump", "c"},
                  [](const Options& o) {
