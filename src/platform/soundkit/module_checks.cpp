@@ -23,14 +23,14 @@ bool HasAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_
 
 // libxmp's names for the loaders it picks (xmp_test_info::type).
 std::string_view LoaderName(ModuleFormat format) {
-  return format == ModuleFormat::gdm ? "General Digital Music" : "Scream Tracker 3";
+  return format == ModuleFormat::Gdm ? "General Digital Music" : "Scream Tracker 3";
 }
 
 }  // namespace
 
 std::optional<ModuleFormat> FormatOf(std::span<const std::uint8_t> bytes) {
-  if (HasAt(bytes, 0, kGdmId)) return ModuleFormat::gdm;
-  if (HasAt(bytes, kS3mIdAt, kS3mId) && bytes[kS3mTypeAt] == kS3mModuleType) return ModuleFormat::s3m;
+  if (HasAt(bytes, 0, kGdmId)) return ModuleFormat::Gdm;
+  if (HasAt(bytes, kS3mIdAt, kS3mId) && bytes[kS3mTypeAt] == kS3mModuleType) return ModuleFormat::S3m;
   return std::nullopt;
 }
 
@@ -52,15 +52,15 @@ std::optional<ModuleFault> FindModuleFault(const xmp_module& module) {
       // Looped, the invert-loop effect (EFx) writes through the null pointer; either way the
       // mixer runs a voice over a length that overflows its frame count (the count turns
       // negative and the voice runs backwards).
-      return (sample.flg & XMP_SAMPLE_LOOP) ? ModuleFault::looped_sample_without_data
-                                            : ModuleFault::sample_data_outside_file;
+      return (sample.flg & XMP_SAMPLE_LOOP) ? ModuleFault::LoopedSampleWithoutData
+                                            : ModuleFault::SampleDataOutsideFile;
     }
-    if (sample.len > kMaxSampleFrames) return ModuleFault::sample_too_long;
+    if (sample.len > kMaxSampleFrames) return ModuleFault::SampleTooLong;
     // Loaded data has its loop clamped; anything else would have the invert loop and the
     // mixer's loop step reach outside the data.
     if ((sample.flg & XMP_SAMPLE_LOOP) &&
         (sample.lps < 0 || sample.lps >= sample.lpe || sample.lpe > sample.len))
-      return ModuleFault::loop_outside_sample;
+      return ModuleFault::LoopOutsideSample;
   }
   return std::nullopt;
 }

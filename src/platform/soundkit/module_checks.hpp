@@ -10,7 +10,7 @@
 
 namespace platform::soundkit {
 
-enum class ModuleFormat { gdm, s3m };
+enum class ModuleFormat { Gdm, S3m };
 
 // The format the file's signatures name: "GDM\xFE" at 0 (its second ID is LoadModule's own
 // check), or an S3M header's type 16 at 29 and "SCRM" at 44. nullopt for anything else.
@@ -23,10 +23,10 @@ bool LibxmpLoaderIs(std::span<const std::uint8_t> bytes, ModuleFormat format);
 
 // The first state of a loaded module that libxmp 4.5 mishandles when it plays it.
 enum class ModuleFault {
-  sample_data_outside_file,
-  sample_too_long,
-  looped_sample_without_data,
-  loop_outside_sample,
+  SampleDataOutsideFile,
+  SampleTooLong,
+  LoopedSampleWithoutData,
+  LoopOutsideSample,
 };
 
 // The longest sample the kit plays, in frames: libxmp's mixer counts the frames left to a
