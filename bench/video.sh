@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Figures of --video: for 60 s of the scene with the Sound Blaster 16 at 44 kHz, each format at
 # 640x480 and at --video-scale 2: capture speed as a multiple of real time, the file's size and
 # the peak resident memory; the demo's own share of the time (the same run without a video);

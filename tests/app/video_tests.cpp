@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole headless runs with --video read back with libavformat: one frame per retrace, the
 // music track the same samples as --wav after the run's silence, a silent track without a card.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/decoded_video.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A video file read back with libavformat and libavcodec, as a player would.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sound of an encoded video: the mix (16-bit, interleaved, at the mixing rate) converted to
 // what the codec takes, cut into the codec's frames and written to the muxer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Owners of FFmpeg's objects, and FFmpeg's error codes as failures. Only capture/ sees FFmpeg.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The video files a capture can write, told apart by the file name's ending.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One frame as every video capture writes it: the screen scaled the window's sharp way to
 // N times 640x480, then BT.601 limited-range YUV 4:4:4, so all formats show the same picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // --video and the window's recordings: frames at every retrace and the mix, into the file the
 // name's ending asks for. Only the sound's format comes late (the demo opens the sound after its

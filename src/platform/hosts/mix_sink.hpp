@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a host hands the mix it played, for --wav and the videos; the window's audio thread
 // calls it, so what is behind it locks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The line on standard error while a video is written, as ffmpeg shows one: virtual time
 // captured (and its share of --stop-after), speed against real time, the file's size so far.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The encoded videos read back with libavformat: streams and codecs by format, 70 frames a
 // second, sound as long as the pictures, the lossless MKV equal to the Y4M frame for frame and
 // sample for sample.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recording key's videos and the progress line: frames from the retraces between start and
 // stop, the mix played meanwhile, files numbered on.
 #include "platform/hosts/captures.hpp"

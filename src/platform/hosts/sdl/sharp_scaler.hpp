@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The window's sharp scaler lives with the adapter, where the video captures use it too.
 #include "platform/vga/sharp_scaler.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own keys, which never reach the demo.
 #include "platform/hosts/sdl/sdl_keys.hpp"
 
