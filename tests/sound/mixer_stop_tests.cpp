@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/soundkit/mixer.hpp"
-#include "sound/module_fixtures.hpp"
+#include "support/module_fixtures.hpp"
 
 namespace {
 
