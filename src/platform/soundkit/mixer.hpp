@@ -5,8 +5,6 @@
 // When the mixer stops while the song sounds (Stop, Release), the output still gets the next
 // few milliseconds of the mix fading to silence, so that the stop does not click. Halt is a
 // pause the song resumes from and stays immediate.
-#include <xmp.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +14,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/soundkit/card_driver.hpp"
+#include "platform/soundkit/libxmp.hpp"
 
 namespace platform::soundkit {
 
