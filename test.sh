@@ -8,3 +8,5 @@ cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 scripts/sanitized-tests.sh
+# The page in a real browser.
+scripts/web-tests.sh

@@ -63,3 +63,26 @@ mkdir -p "$deps"
 build_dep zlib zlib1g-dev --static
 build_dep libpng1.6 libpng-dev --disable-shared --enable-static
 build_dep libxmp libxmp-dev --disable-shared --enable-static
+
+# The native build gives the build-time tools (the font embedder) and the data (the card
+# driver files and the tune, composed from its score).
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target embed_font music
+
+# The program for the browser.
+PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B "$out/cmake" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DSL_WERROR="${SL_WERROR:-ON}" -DSL_NATIVE_BUILD_DIR="$root/build" \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+cmake --build "$out/cmake" --target silver-lagoon
+
+# The static folder: the page, its scripts, the program and its data.
+site=$out/site
+rm -rf "$site.new"
+mkdir -p "$site.new/data"
+cp web/index.html web/silver-lagoon-page.js web/mix-worklet.js "$site.new/"
+cp "$out/cmake/data/silver-lagoon.js" "$out/cmake/data/silver-lagoon.wasm" "$site.new/"
+cp build/data/*.MSE build/data/ORCHSTM.GDM "$site.new/data/"
+(cd "$site.new/data" && ls | sed 's/.*/"&"/' | paste -sd, | sed 's/.*/[&]/') >"$site.new/data/files.json"
+rm -rf "$site"
+mv "$site.new" "$site"
+echo "The page is in $site"

@@ -10,7 +10,11 @@
 #include "flow/driver.hpp"
 #include "platform/failure.hpp"
 #include "platform/hosts/headless/headless_host.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/hosts/web/web_host.hpp"
+#else
 #include "platform/hosts/sdl/sdl_host.hpp"
+#endif
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/soundkit/sound_kit.hpp"
@@ -63,8 +67,20 @@ platform::Result<std::unique_ptr<platform::Host>> Opened(platform::Result<std::u
 
 platform::Result<std::unique_ptr<platform::Host>> MakeHost(const Options& options,
                                                            platform::Reporter& reporter) {
+#ifdef __EMSCRIPTEN__
+  // In the page a flat-out run still lets the page breathe; any other is the page itself.
+  if (options.headless) {
+    platform::Result<std::unique_ptr<platform::Host>> headless =
+        Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
+    if (!headless) return headless;
+    return std::unique_ptr<platform::Host>(
+        std::make_unique<platform::hosts::YieldingHost>(std::move(*headless)));
+  }
+  return Opened(platform::hosts::WebHost::Open(HostOptionsOf(options), reporter));
+#else
   if (options.headless) return Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
   return Opened(platform::hosts::SdlHost::Open(HostOptionsOf(options), reporter));
+#endif
 }
 
 }  // namespace
