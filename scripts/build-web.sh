@@ -26,7 +26,7 @@ build_dep() {
   local version
   version=$(dpkg-query -W -f='${source:Version}' "$binary")
   local stamp=$deps/$package.stamp
-  [ "$(cat "$stamp" 2>/dev/null)" = "$version" ] && return 0
+  [ "$(cat "$stamp" 2>/dev/null)" = "$version $*" ] && return 0
   echo "Building $package $version for the browser"
   local work=$deps/source/$package
   rm -rf "$work"
@@ -55,14 +55,16 @@ build_dep() {
     echo "build-web: building $package failed; see $src/build.log" >&2
     exit 1
   }
-  echo "$version" >"$stamp"
+  echo "$version $*" >"$stamp"
   [ "$fetched" = "$version" ] || echo "build-web: $package built from $fetched (no source for $version)"
 }
 
 mkdir -p "$deps"
 build_dep zlib zlib1g-dev --static
 build_dep libpng1.6 libpng-dev --disable-shared --enable-static
-build_dep libxmp libxmp-dev --disable-shared --enable-static
+# The kit hands libxmp GDM and S3M modules from memory only, which never meet its depackers
+# or ProWizard's converters: leaving those out makes the page smaller.
+build_dep libxmp libxmp-dev --disable-shared --enable-static --disable-depackers --disable-prowizard
 
 # The native build gives the build-time tools (the font embedder) and the data (the card
 # driver files and the tune, composed from its score).

@@ -7,12 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/build-web.sh
 cmake --build build --target silver-lagoon  # the native program the page is compared with
 
-lock_sum=$(sha256sum tests/web/package-lock.json | cut -d' ' -f1)
-stamp=tests/web/node_modules/.installed-from-lock
-if [ "$(cat "$stamp" 2>/dev/null)" != "$lock_sum" ]; then
-  (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-  echo "$lock_sum" >"$stamp"
-fi
+tests/web/install.sh
 
 SL_WEB_SITE=$PWD/build-web/site SL_NATIVE_PROGRAM=$PWD/build/data/silver-lagoon \
   node --test tests/web/web_tests.mjs

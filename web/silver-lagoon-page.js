@@ -46,37 +46,30 @@
     return words;
   }
 
-  // --- the picture: 4:3, scaled by whole multiples without blur, then smoothly to 4:3 ---
+  // --- the picture: 4:3 and sharp, as in the window: the canvas holds the frame enlarged by
+  // whole multiples without blur, and the page scales that smoothly to the 4:3 box ---
   const frame = document.createElement('canvas');
-  const enlarged = document.createElement('canvas');
-  let shown = null;
+  const box = document.getElementById('screen');
+  let shown = false;
 
   function Draw() {
     if (!shown) return;
     const dpr = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(canvas.clientWidth * dpr));
-    const height = Math.max(1, Math.round(canvas.clientHeight * dpr));
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
-    let w = width, h = Math.floor(width * 3 / 4);
-    if (width * 3 >= height * 4) { h = height; w = Math.floor(height * 4 / 3); }
+    const width = Math.max(1, box.clientWidth * dpr);
+    const height = Math.max(1, box.clientHeight * dpr);
+    let w = width, h = width * 3 / 4;
+    if (width * 3 >= height * 4) { h = height; w = height * 4 / 3; }
     const kx = Math.max(1, Math.floor(w / frame.width));
     const ky = Math.max(1, Math.floor(h / frame.height));
-    if (enlarged.width !== frame.width * kx || enlarged.height !== frame.height * ky) {
-      enlarged.width = frame.width * kx;
-      enlarged.height = frame.height * ky;
+    if (canvas.width !== frame.width * kx || canvas.height !== frame.height * ky) {
+      canvas.width = frame.width * kx;
+      canvas.height = frame.height * ky;
     }
-    const e = enlarged.getContext('2d');
-    e.imageSmoothingEnabled = false;
-    e.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+    Object.assign(canvas.style, {width: `${w / dpr}px`, height: `${h / dpr}px`,
+                                 left: `${(width - w) / 2 / dpr}px`, top: `${(height - h) / 2 / dpr}px`});
     const c = canvas.getContext('2d');
-    c.fillStyle = '#000';
-    c.fillRect(0, 0, width, height);
-    c.imageSmoothingEnabled = true;
-    c.imageSmoothingQuality = 'low';  // linear
-    c.drawImage(enlarged, Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h);
+    c.imageSmoothingEnabled = false;
+    c.drawImage(frame, 0, 0, canvas.width, canvas.height);
   }
 
   function Present(rgba, width, height) {
@@ -84,8 +77,7 @@
       frame.width = width;
       frame.height = height;
     }
-    const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
-    frame.getContext('2d').putImageData(image, 0, 0);
+    frame.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     shown = true;
     window.silverLagoonFrame = {width, height};  // for tests: what the canvas shows
     Draw();
@@ -264,10 +256,12 @@
             : 'Type to answer the set-up; Alt+Enter: fullscreen, Ctrl+F5: screenshot.';
         canvas.focus();
         let status = 1, failure = null;
+        const started_ms = performance.now();
         try {
           status = await Module.ccall('main', 'number', ['number', 'number'],
                                       [words.length, argv], {async: true});
           Module._fflush(0);
+          window.silverLagoonRunMs = performance.now() - started_ms;  // for the benchmark
         } catch (error) {
           failure = `${kProgram} stopped: ${error}`;
           console.error(failure);
