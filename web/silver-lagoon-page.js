@@ -6,6 +6,7 @@
   const kProgram = 'silver-lagoon';
   const kFolder = '/lagoon';  // the program's current folder: its data and what it writes
   const kAudioLeadS = 0.1;    // how far ahead of the worklet the mix is rendered
+  const kAudioPiecesPerS = 40;  // at most this many pieces of the mix a second
 
   const canvas = document.getElementById('canvas');
   const statusLine = document.getElementById('status');
@@ -77,7 +78,9 @@
       frame.width = width;
       frame.height = height;
     }
-    frame.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    // A view of the program's memory, not a copy: putImageData copies it once.
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+    frame.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
     shown = true;
     window.silverLagoonFrame = {width, height};  // for tests: what the canvas shows
     Draw();
@@ -124,7 +127,8 @@
     if (!context || context.state !== 'running') return 0;
     if (audio.start === null) audio.start = context.currentTime;
     const due = Math.floor((context.currentTime - audio.start + kAudioLeadS) * audio.rate);
-    return Math.max(0, Math.min(due - audio.sent, Math.floor(audio.rate / 4)));
+    const wanted = Math.min(due - audio.sent, Math.floor(audio.rate / 4));
+    return wanted >= audio.rate / kAudioPiecesPerS ? wanted : 0;  // a few larger messages
   }
 
   function AudioQueue(samples) {

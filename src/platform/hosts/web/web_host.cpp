@@ -20,6 +20,7 @@ namespace {
 constexpr double kLargestLagMs = 250.0;
 // How long a flat-out run works between two moments for the page.
 constexpr double kWorkBetweenYieldsMs = 30.0;
+constexpr unsigned kRetracesBetweenClockReads = 32;
 // A page running behind still shows a picture this often.
 constexpr double kLongestUnshownMs = 50.0;
 
@@ -159,6 +160,8 @@ std::unique_ptr<AudioStream> WebHost::OpenAudio(const AudioFormat& format, Audio
 
 void YieldingHost::Retrace(Pc& pc) {
   inner_->Retrace(pc);
+  // Reading the page's clock costs more than a retrace: look at it now and then.
+  if (++retraces_ % kRetracesBetweenClockReads != 0) return;
   if (web::WallMs() - last_yield_ms_ < kWorkBetweenYieldsMs) return;
   web::YieldToPage();
   last_yield_ms_ = web::WallMs();

@@ -45,6 +45,7 @@ class YieldingHost final : public Host {
  private:
   std::unique_ptr<Host> inner_;
   double last_yield_ms_ = 0;
+  unsigned retraces_ = 0;
 };
 
 }  // namespace platform::hosts
