@@ -17,11 +17,15 @@ class ClockedAudio {
 
   // Renders the frames due by `now_ns`: floor(now_ns * rate / 1e9) minus those so far.
   void CatchUp(std::int64_t now_ns);
+  // Renders what the source still owes at once, ahead of the clock: the stream is closing.
+  void Drain();
   std::int64_t frames_rendered() const { return frames_done_ - frames_at_start_; }
 
   static std::int64_t FramesDue(std::int64_t now_ns, int rate_hz);
 
  private:
+  void RenderFrames(std::int64_t frames);
+
   AudioFormat format_;
   AudioSource& source_;
   capture::WavWriter* wav_;

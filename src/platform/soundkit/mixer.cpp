@@ -57,7 +57,9 @@ void Mixer::Play() {
 
 void Mixer::Halt() {
   const std::lock_guard lock(mutex_);
-  if (state_ == State::playing) state_ = State::mixing;
+  if (state_ != State::playing) return;
+  RampOutLocked();
+  state_ = State::mixing;
 }
 
 void Mixer::Stop() {
@@ -113,6 +115,12 @@ void Mixer::Render(std::span<std::int16_t> interleaved) {
   std::copy_n(ramp_.begin() + static_cast<std::ptrdiff_t>(ramp_played_), owed, interleaved.begin());
   ramp_played_ += owed;
   std::fill(interleaved.begin() + static_cast<std::ptrdiff_t>(owed), interleaved.end(), std::int16_t{0});
+}
+
+std::size_t Mixer::OwedFrames() {
+  const std::lock_guard lock(mutex_);
+  if (format_.channels <= 0) return 0;
+  return (ramp_.size() - ramp_played_) / static_cast<std::size_t>(format_.channels);
 }
 
 void Mixer::Mix(std::span<std::int16_t> interleaved) {

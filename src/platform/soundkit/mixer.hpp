@@ -2,9 +2,8 @@
 // The mixer: owns the libxmp context and renders the loaded module for the audio output. The
 // output calls Render from any thread; the kit's operations lock only long enough to change
 // state, and Render never waits for them (it gives silence while they hold the lock).
-// When the mixer stops while the song sounds (Stop, Release), the output still gets the next
-// few milliseconds of the mix fading to silence, so that the stop does not click. Halt is a
-// pause the song resumes from and stays immediate.
+// When the song stops sounding (Halt, Stop, Release), the output still gets the next few
+// milliseconds of the mix fading to silence, so that the stop does not click.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +55,7 @@ class Mixer final : public AudioSource {
   void Release();
 
   void Render(std::span<std::int16_t> interleaved) override;
+  std::size_t OwedFrames() override;
 
   static constexpr int kStopRamp_ms = 8;
 

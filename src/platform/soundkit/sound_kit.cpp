@@ -108,7 +108,9 @@ void SoundKit::CloseCardDriver() {
 }
 
 void SoundKit::ShutDown() noexcept {
-  // The stream goes first, outside the mixer's lock: closing it may wait for a Render.
+  // The stream goes first, outside the mixer's lock: closing it may wait for a Render. Before
+  // it goes it plays out the fade of a song that just stopped.
+  if (state_->stream) state_->stream->Drain();
   state_->stream.reset();
   state_->mixer.ClearCard();
   state_->driver_open = false;

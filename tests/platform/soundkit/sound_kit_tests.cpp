@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/soundkit/mixer.hpp"
 #include "support/fake_output.hpp"
 #include "support/sound_files.hpp"
 #include "support/module_fixtures.hpp"
@@ -114,6 +115,10 @@ TEST_F(Kit, MixesSilenceUntilTheSongPlaysAndAfterItHalts) {
   kit_.PlaySong();
   EXPECT_FALSE(Silent(output_.Pull(4096)));
   kit_.HaltSong();
+  // The song fades out over a few milliseconds, then there is silence.
+  const auto fade_frames = static_cast<std::size_t>(output_.format->rate_hz) *
+                           platform::soundkit::Mixer::kStopRamp_ms / 1000;
+  output_.Pull(fade_frames);
   EXPECT_TRUE(Silent(output_.Pull(512)));
   kit_.StopMixer();
   kit_.DropModule();

@@ -14,6 +14,7 @@ class HeadlessHost::Stream final : public AudioStream {
     if (host_.stream_ == this) host_.stream_ = nullptr;
   }
   ClockedAudio& audio() { return audio_; }
+  void Drain() override { audio_.Drain(); }
 
  private:
   HeadlessHost& host_;

@@ -23,6 +23,13 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioFormat& format, AudioS
   return device;
 }
 
+void AudioDevice::Drain() {
+  constexpr Uint32 kLongestDrainMs = 100;
+  const Uint32 start = SDL_GetTicks();
+  while (device_ != 0 && source_.OwedFrames() > 0 && SDL_GetTicks() - start < kLongestDrainMs)
+    SDL_Delay(1);
+}
+
 AudioDevice::~AudioDevice() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
 }

@@ -16,6 +16,7 @@ class AudioDevice final : public AudioStream {
                                            capture::WavWriter* wav);
   AudioDevice(AudioSource& source, capture::WavWriter* wav) : source_(source), wav_(wav) {}
   ~AudioDevice() override;  // closes the device, waiting for a callback in progress
+  void Drain() override;     // lets the device play the source's fade, waiting at most 100 ms
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 

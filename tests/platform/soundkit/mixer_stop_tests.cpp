@@ -15,7 +15,7 @@ namespace {
 using platform::soundkit::MixFormat;
 using platform::soundkit::Mixer;
 
-enum class StopBy { Stop, Release };
+enum class StopBy { Halt, Stop, Release };
 
 struct Playing {
   explicit Playing(const MixFormat& card, bool play = true) : format(card) {
@@ -46,12 +46,13 @@ int Peak(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t
 
 TEST(MixerStop, RampsTheLastMillisecondsToSilence) {
   for (const MixFormat& format : {MixFormat{45'000, 2, 16}, MixFormat{22'000, 1, 8}}) {
-    for (StopBy stop : {StopBy::Stop, StopBy::Release}) {
+    for (StopBy stop : {StopBy::Halt, StopBy::Stop, StopBy::Release}) {
       SCOPED_TRACE(testing::Message() << format.rate_hz << " Hz, " << format.bits << " bits, stop " << int(stop));
       Playing playing(format);
       const int full = Peak(playing.Render(2000), 0, 2000 * static_cast<std::size_t>(format.channels));
       ASSERT_GT(full, 1000);
       switch (stop) {
+        case StopBy::Halt: playing.mixer.Halt(); break;
         case StopBy::Stop: playing.mixer.Stop(); break;
         case StopBy::Release: playing.mixer.Release(); break;
       }
@@ -79,13 +80,17 @@ TEST(MixerStop, TheRampComesOnceAndNotWhenNothingSounded) {
   const std::vector<std::int16_t> later = playing.Render(playing.RampFrames());
   EXPECT_EQ(Peak(later, 0, later.size()), 0);
 
-  // Started but never played, or halted first: there is nothing to fade.
+  // Started but never played: there is nothing to fade. Halted, then stopped: one fade only.
   Playing quiet(MixFormat{45'000, 2, 16}, false);
   quiet.mixer.Stop();
   Playing halted(MixFormat{45'000, 2, 16});
   halted.Render(500);
   halted.mixer.Halt();
   halted.mixer.Stop();
+  halted.mixer.Release();
+  EXPECT_EQ(halted.mixer.OwedFrames(), halted.RampFrames());
+  EXPECT_GT(Peak(halted.Render(halted.RampFrames()), 0, 2 * halted.RampFrames()), 0);
+  EXPECT_EQ(halted.mixer.OwedFrames(), 0u);
   EXPECT_EQ(Peak(halted.Render(halted.RampFrames()), 0, 2 * halted.RampFrames()), 0);
   const std::vector<std::int16_t> silence = quiet.Render(quiet.RampFrames());
   EXPECT_EQ(Peak(silence, 0, silence.size()), 0);
