@@ -23,6 +23,8 @@ const console_errors = [];
 
 async function OpenPage(query) {
   const page = await chromium.browser.newPage();
+  // A download the page offers is refused: nothing is written outside the test's folders.
+  await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'deny'});
   page.on('console', (message) => {
     if (message.type() === 'error') console_errors.push(`${query}: ${message.text()}`);
   });
@@ -87,7 +89,7 @@ test('a bad command line in the address ends with status 2', async () => {
   assert.deepEqual(result.files, {});
 });
 
-test('typed keys take the page to the scene, and the card plays through the worklet', async () => {
+test('typed keys take the page to the scene, the card plays through the worklet, Ctrl+F5 saves', async () => {
   const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
   await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
   await page.focus('#canvas');
@@ -102,6 +104,16 @@ test('typed keys take the page to the scene, and the card plays through the work
     return lit > pixels.length / 4 / 10;
   }, {timeout: kWaitMs, polling: 250});
   await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
+
+  // Ctrl+F5 offers the screen as a PNG download.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F5');
+  await page.keyboard.up('Control');
+  const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
+                                          {timeout: kWaitMs});
+  const signature = await link.evaluate(async (a) =>
+    Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 8)));
+  assert.deepEqual(signature, [137, 80, 78, 71, 13, 10, 26, 10]);
   await page.close();
 });
 
