@@ -97,31 +97,41 @@ const url = served.url + 'index.html';
 {
   const args = ['--headless', '--keys', '3 0', '--stop-after', String(kHeadlessVirtualS)];
   const folder = mkdtempSync(path.join(os.tmpdir(), 'silver-lagoon-bench-'));
-  let native_s = 0;
+  let native_s = 0;  // the best of three runs, as for the page
   try {
     for (const name of readdirSync(path.join(site, 'data'))) {
       copyFileSync(path.join(site, 'data', name), path.join(folder, name));
     }
-    const start = performance.now();
-    try {
-      execFileSync(native_program, args, {cwd: folder, stdio: 'ignore'});
-    } catch (error) {
-      if (error.status !== 3) throw error;
+    native_s = Infinity;
+    for (let run = 0; run < 3; ++run) {
+      const start = performance.now();
+      try {
+        execFileSync(native_program, args, {cwd: folder, stdio: 'ignore'});
+      } catch (error) {
+        if (error.status !== 3) throw error;
+      }
+      native_s = Math.min(native_s, (performance.now() - start) / 1000);
     }
-    native_s = (performance.now() - start) / 1000;
   } finally {
     rmSync(folder, {recursive: true, force: true});
   }
+  // Three runs, each its own page load; V8 may still be tiering the wasm up in the first.
   const chromium = await LaunchChromium();
   const page = await chromium.browser.newPage();
-  await page.goto(url + '?args=' + encodeURIComponent(args.map((a) => (a.includes(' ') ? `"${a}"` : a)).join(' ')));
-  // From the program's start to its end, as the page measures it (not loading the wasm).
-  const {status, wall_s} = await page.evaluate(async () => {
-    const done = await window.silverLagoonDone;
-    return {status: done.status, wall_s: window.silverLagoonRunMs / 1000};
-  });
+  const runs_s = [];
+  for (let run = 0; run < 3; ++run) {
+    await page.goto(url + '?args=' + encodeURIComponent(args.map((a) => (a.includes(' ') ? `"${a}"` : a)).join(' ')));
+    // From the program's start to its end, as the page measures it (not loading the wasm).
+    const {status, run_s} = await page.evaluate(async () => {
+      const done = await window.silverLagoonDone;
+      return {status: done.status, run_s: window.silverLagoonRunMs / 1000};
+    });
+    if (status !== 3) throw new Error(`the page's headless run ended with ${status}, not 3`);
+    runs_s.push(run_s);
+  }
   await chromium.close();
-  if (status !== 3) throw new Error(`the page's headless run ended with ${status}, not 3`);
+  const wall_s = Math.min(...runs_s);
+  console.log(`headless page runs: ${runs_s.map((t) => t.toFixed(2)).join(', ')} s`);
   const page_rate = kHeadlessVirtualS / wall_s;
   const native_rate = kHeadlessVirtualS / native_s;
   console.log(`headless page: ${kHeadlessVirtualS} virtual s in ${wall_s.toFixed(2)} s =` +
