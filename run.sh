@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what is missing, builds, and starts the demo from build/data/ with the given arguments;
 # --web builds the page and serves it on http://127.0.0.1:8000/ instead.
 set -euo pipefail

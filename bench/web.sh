@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Figures of the page in headless chromium (bench/web_bench.mjs): the browser's CPU while the
 # scene runs 20 s against an empty page, the first load's bytes, and the speed of a --headless
 # page run against the native program's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Figures of the page in headless chromium; bench/web.sh runs it. Nothing here is a test.
 //   (a) CPU of all the browser's processes while the scene runs 20 s, in % of one core
 //       (target < 10), beside the same browser on an empty page

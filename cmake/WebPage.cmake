@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The program as the page runs it (scripts/build-web.sh): one wasm module and its JavaScript
 # loader, started by web/silver-lagoon.js with the options of the page's address.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the page: libxmp, libpng and zlib from Debian's source packages with emscripten (once,
 # kept in build-web/deps/), then the program for the browser into build-web/site/, a static
 # folder any web server can serve. The same sources as the native build's libraries, so the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the page (build-web/site/) and drives Debian's chromium against it: tests/web/.
 # The browser's libraries are built once and kept; the test driver comes from npm at the
 # versions and hashes of tests/web/package-lock.json.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Plays the mix the program queues from the page's thread: planar chunks, in order. Silence
 // while none is there; the oldest are dropped when the queue holds more than half a second.
 class MixPlayer extends AudioWorkletProcessor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program: its options from the address, its files in memory, the canvas,
 // the keys, the sound, and window.silverLagoonDone for tests and scripts.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The boundary between the music kit and whatever plays its mix: an audio device in the window
 // host, the virtual clock in the headless one.

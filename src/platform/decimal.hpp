@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Decimal numbers in the command line's own grammar, the same on every standard library (some
 // lack std::from_chars for double) and in every locale: what std::from_chars reads with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program as the command line starts them, on the headless host.
 #include "app/program.hpp"
 

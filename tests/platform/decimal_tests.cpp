@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line's decimals read exactly as std::from_chars reads them, which the native
 // standard library has: the same texts accepted, the same values, bit for bit.
 #include "platform/decimal.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The clash check: melody and bass notes against the chord tones sounding with them.
 #include <gtest/gtest.h>
 

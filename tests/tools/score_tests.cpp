@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The score format and how its parts are laid out on pattern rows.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Instrument synthesis: deterministic, in tune, and looped so that both readings of a GDM
 // loop (from loop_start, or from twice that) come round without a seam.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the browser driver from npm at the versions and hashes of package-lock.json, once
 # for each lock file.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small static server for the site folder, on the loopback address only. Used by the
 // browser test and the benchmark; ./run.sh --web serves with Python's instead.
 import {createReadStream, statSync} from 'node:fs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in a real browser:
 //   SL_WEB_SITE=build-web/site SL_NATIVE_PROGRAM=build/data/silver-lagoon node --test web_tests.mjs
 // It loads without a console error; a --headless run writes what the native program writes,

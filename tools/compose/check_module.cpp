@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // check_module: loads a module with libxmp (or reads another player's WAV render), renders
 // it and checks what the tune promises: channels, length before the loop, levels, no long
 // silence and a seamless loop back to the order it restarts at.

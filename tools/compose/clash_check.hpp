@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The composer's ear for wrong notes: a melody or bass note a semitone, a major seventh or a
 // tritone from a chord tone that a harmony instrument sounds with it, for longer than a
 // passing note, is a clash unless the score marked the note '!'.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // compose SCORE OUTPUT.GDM: reads a score, synthesises its instruments and writes the module.
 #include <fstream>
 #include <iostream>

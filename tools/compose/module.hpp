@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tracker module the composer builds: samples, patterns of cells and the order list,
 // in the terms of a GDM file.
 #pragma once

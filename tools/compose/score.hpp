@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The score as written in a .score file: instruments, parts (one channel's line of notes),
 // patterns (parts laid on channels) and the order of patterns in sections.
 #pragma once

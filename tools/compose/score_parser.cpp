@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cctype>
 #include <charconv>
 #include <sstream>
@@ -37,7 +38,8 @@ double ParseNumber(std::string_view text, int line) {
   std::istringstream in{std::string(text)};
   double value = 0;
   in >> value;
-  if (in.fail() || !in.eof()) Fail(line, "'" + std::string(text) + "' is not a number");
+  // Appended, not "'" + string: GCC 12 at -O3 warns falsely of overlapping copies there.
+  if (in.fail() || !in.eof()) Fail(line, std::string("'").append(text).append("' is not a number"));
   return value;
 }
 

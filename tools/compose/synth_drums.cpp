@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Struck and noise recipes: timpani, snare, hat, steam hiss and the piston kick.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pitched recipes: bowed strings, breathy lead, round bass, plucked string.
 //
 // A sustained recipe makes its sound periodic from `loop_start` on with a period that

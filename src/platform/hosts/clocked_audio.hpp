@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Audio on the virtual clock: at each retrace the source renders exactly the frames due by
 // then, so a run's mix is the same on every machine and every run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soundkit/mixer.hpp"
 
 #include <algorithm>
@@ -43,23 +44,23 @@ std::int32_t Mixer::Start(int channels) {
   if (xmp_start_player(context_.get(), format_.rate_hz, flags) != 0) return 0;
   for (int channel = std::max(channels, 0); channel < XMP_MAX_CHANNELS; ++channel)
     xmp_channel_mute(context_.get(), channel, 1);
-  state_ = State::mixing;
+  state_ = State::Mixing;
   return format_.rate_hz;
 }
 
 void Mixer::Play() {
   const std::lock_guard lock(mutex_);
-  if (state_ == State::mixing) {
-    state_ = State::playing;
+  if (state_ == State::Mixing) {
+    state_ = State::Playing;
     ramp_.clear();  // the song itself follows on
   }
 }
 
 void Mixer::Halt() {
   const std::lock_guard lock(mutex_);
-  if (state_ != State::playing) return;
+  if (state_ != State::Playing) return;
   RampOutLocked();
-  state_ = State::mixing;
+  state_ = State::Mixing;
 }
 
 void Mixer::Stop() {
@@ -73,9 +74,9 @@ void Mixer::Release() {
 }
 
 void Mixer::StopLocked() {
-  if (state_ == State::playing) RampOutLocked();
-  if (state_ != State::idle) xmp_end_player(context_.get());
-  state_ = State::idle;
+  if (state_ == State::Playing) RampOutLocked();
+  if (state_ != State::Idle) xmp_end_player(context_.get());
+  state_ = State::Idle;
 }
 
 void Mixer::RampOutLocked() {
@@ -107,7 +108,7 @@ void Mixer::Render(std::span<std::int16_t> interleaved) {
     std::fill(interleaved.begin(), interleaved.end(), std::int16_t{0});
     return;
   }
-  if (state_ == State::playing) {
+  if (state_ == State::Playing) {
     Mix(interleaved);
     return;
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The mixer: owns the libxmp context and renders the loaded module for the audio output. The
 // output calls Render from any thread; the kit's operations lock only long enough to change
@@ -60,7 +61,7 @@ class Mixer final : public AudioSource {
   static constexpr int kStopRamp_ms = 8;
 
  private:
-  enum class State { idle, mixing, playing };
+  enum class State { Idle, Mixing, Playing };
   void StopLocked();
   void ReleaseLocked();
   void RampOutLocked();
@@ -72,7 +73,7 @@ class Mixer final : public AudioSource {
   MixFormat format_{};
   std::vector<std::byte> buffer_;
   bool module_loaded_ = false;
-  State state_ = State::idle;
+  State state_ = State::Idle;
   // The ramp to silence owed to the output since the song stopped, and how much it has had.
   std::vector<std::int16_t> ramp_;
   std::size_t ramp_played_ = 0;

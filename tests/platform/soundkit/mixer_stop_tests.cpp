@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // When the mixer stops while the song sounds, it gives the output a short ramp down to
 // silence instead of cutting the mix off mid-wave.
 #include <gtest/gtest.h>

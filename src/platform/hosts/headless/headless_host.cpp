@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/headless/headless_host.hpp"
 
 #include "platform/hosts/final_screen.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The default audio device, fed by a source from SDL's audio thread; SDL converts the rate and
 // channels to what the device takes.

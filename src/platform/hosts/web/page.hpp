@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The page around the program: what the host asks of its JavaScript (web/silver-lagoon.js)
 // and what the page's handlers leave for the host between two retraces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The page host: the PC on a canvas, its music through an AudioWorklet, the page's keys, and
 // virtual time paced by the page's animation frames the way the window paces it by the wall
