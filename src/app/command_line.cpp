@@ -11,6 +11,7 @@
 #include "platform/capture/video_format.hpp"
 #include "platform/capture/video_picture.hpp"
 #include "platform/clock.hpp"
+#include "platform/decimal.hpp"
 
 namespace app {
 
@@ -20,12 +21,8 @@ constexpr int kLargestScale = 16;
 
 // A decimal number of seconds, 0 or more; nothing else in the text.
 std::optional<double> Seconds(std::string_view text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value) || value < 0) {
-    return std::nullopt;
-  }
+  const std::optional<double> value = platform::ParseDecimal(text, platform::DecimalForm::Fixed);
+  if (!value || !std::isfinite(*value) || *value < 0) return std::nullopt;
   return value;
 }
 

@@ -3,7 +3,9 @@
 
 #include <optional>
 
+#ifndef SL_WITHOUT_FFMPEG
 #include "platform/capture/encoded_video.hpp"
+#endif
 #include "platform/capture/y4m_writer.hpp"
 
 namespace platform::capture {
@@ -50,9 +52,13 @@ Result<std::unique_ptr<VideoWriter>> OpenVideoWriter(const std::string& path, Vi
     if (Result<void> opened = video->Open(path, scale); !opened) return opened.failure();
     return std::unique_ptr<VideoWriter>(std::move(video));
   }
+#ifdef SL_WITHOUT_FFMPEG
+  return Failure{"this build writes videos only as .y4m"};
+#else
   Result<std::unique_ptr<EncodedVideo>> video = EncodedVideo::Open(path, format, scale);
   if (!video) return video.failure();
   return std::unique_ptr<VideoWriter>(std::move(*video));
+#endif
 }
 
 }  // namespace platform::capture
