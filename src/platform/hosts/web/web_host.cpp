@@ -31,12 +31,12 @@ bool SameScreen(const vga::Vga& a, const vga::Vga& b) {
 }
 
 // The mix, rendered on the page's thread as the worklet needs it; every frame also goes to
-// the WAV file when one was asked for.
+// the captures (the WAV file, a video).
 class PageAudio final : public AudioStream {
  public:
   // `open` names the host's open stream while this one lives.
-  PageAudio(const AudioFormat& format, AudioSource& source, capture::WavWriter* wav, PageAudio*& open)
-      : format_(format), source_(source), wav_(wav), open_(open) {
+  PageAudio(const AudioFormat& format, AudioSource& source, MixSink* played, PageAudio*& open)
+      : format_(format), source_(source), played_(played), open_(open) {
     web::OpenPageAudio(format.rate_hz, format.channels);
     open_ = this;
   }
@@ -52,14 +52,14 @@ class PageAudio final : public AudioStream {
     if (frames <= 0) return;
     buffer_.assign(static_cast<std::size_t>(frames * format_.channels), 0);
     source_.Render(buffer_);
-    if (wav_) wav_->Write(buffer_);
+    if (played_) played_->Write(buffer_);
     web::QueueAudio(buffer_);
   }
 
  private:
   AudioFormat format_;
   AudioSource& source_;
-  capture::WavWriter* wav_;
+  MixSink* played_;
   PageAudio*& open_;
   std::vector<std::int16_t> buffer_;
 };
@@ -156,7 +156,7 @@ void WebHost::Finish(const Pc& pc, int /*status*/) {
 }
 
 std::unique_ptr<AudioStream> WebHost::OpenAudio(const AudioFormat& format, AudioSource& source) {
-  return std::make_unique<PageAudio>(format, source, page_->captures.WavFor(format), page_->audio);
+  return std::make_unique<PageAudio>(format, source, page_->captures.MixFor(format), page_->audio);
 }
 
 void YieldingHost::Retrace(Pc& pc) {
