@@ -36,7 +36,7 @@ void VideoPicture::Configure(vga::Extent source) {
   rows_ = vga::SharpTaps(source.height, enlarged.height / source.height, size_.height);
   column_copies_ = 0;
   if (size_.width % source.width == 0 &&
-      std::ranges::all_of(columns_, [](const vga::Tap& tap) { return tap.weight == 0; }))
+      std::all_of(columns_.begin(), columns_.end(), [](const vga::Tap& tap) { return tap.weight == 0; }))
     column_copies_ = static_cast<std::size_t>(size_.width / source.width);
   for (std::vector<std::uint8_t>& plane : source_planes_) plane.resize(Area(source));
   blended_.resize(static_cast<std::size_t>(source.width));
