@@ -11,6 +11,7 @@
 #include "platform/failure.hpp"
 #include "platform/hosts/headless/headless_host.hpp"
 #include "platform/hosts/sdl/sdl_host.hpp"
+#include "platform/hosts/signals.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/soundkit/sound_kit.hpp"
@@ -94,6 +95,12 @@ int RunProgram(const Options& options) {
     status = platform::kExitPlatformFailure;
   }
   host.Finish(pc, status);
+  // A signal outranks what the run was doing when it came, and a failure told during the run
+  // outranks an end that would otherwise look like success.
+  if (const std::optional<int> signal = platform::hosts::CaughtSignal()) {
+    return platform::hosts::SignalStatus(*signal);
+  }
+  if (reporter.failed()) return platform::kExitPlatformFailure;
   return status;
 }
 

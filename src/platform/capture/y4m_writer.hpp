@@ -16,7 +16,11 @@ class Y4mWriter {
   static constexpr int kHeight = 480;
   Result<void> Open(const std::string& path);  // writes the stream header
   Result<void> WriteFrame(const vga::RgbFrame& frame);  // scaled to 640x480 (nearest neighbour)
-  bool is_open() const { return file_ != nullptr; }
+  // Puts the file in place with the whole frames written so far.
+  Result<void> Close() { return CloseOutputFile(std::move(file_)); }
+  // Drops the file unfinished.
+  void Discard() { file_.reset(); }
+  bool is_open() const { return static_cast<bool>(file_); }
 
  private:
   OutputFile file_;

@@ -19,9 +19,10 @@ namespace platform::hosts {
 // dump (the one line "graphics" in graphics mode).
 Result<void> SaveScreenshot(const std::string& file, ShotFormat format, const vga::Vga& vga);
 
+// Every output asked for is written whole or failed through the reporter with its file and
+// reason; a failure during the run ends it (ProgramExit 1) with the other files dropped.
 class Captures {
  public:
-  // Files that cannot be written are told to `reporter`.
   Captures(const HostOptions& options, Reporter& reporter);
 
   // Opens the video file.
@@ -29,15 +30,18 @@ class Captures {
 
   // Takes the shots due and the video frame.
   void Retrace(const Pc& pc);
-  // The shots taken at the end; finishes the files.
-  void Finish(const Pc& pc);
+  // The shots taken at the end, the shots the run never reached, and the files put in place;
+  // after a run that ended with a platform failure the streamed files are dropped instead.
+  void Finish(const Pc& pc, int status);
 
   // Where the mix goes: the WAV file, opened in the first format asked for; nullptr when no
   // file was asked for, it cannot be opened, or a later stream has another format.
   capture::WavWriter* WavFor(const AudioFormat& format);
 
  private:
-  void Take(const ScheduledShot& shot, const vga::Vga& vga);
+  bool Take(const ScheduledShot& shot, const vga::Vga& vga);
+  [[noreturn]] void FailRun(const std::string& line);
+  void WriteSilence(std::int64_t run_ns);
 
   Reporter& reporter_;
   std::vector<ScheduledShot> end_shots_;
@@ -50,6 +54,7 @@ class Captures {
   std::string wav_file_;
   std::optional<AudioFormat> wav_format_;
   bool wav_failed_ = false;
+  std::string wav_open_failure_;
 };
 
 }  // namespace platform::hosts

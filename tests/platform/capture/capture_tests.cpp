@@ -153,7 +153,8 @@ TEST_F(CaptureFiles, WavHeaderDescribesTheSamplesWritten) {
     ASSERT_TRUE(wav.Open(path, 22'050, 2));
     wav.Write(std::array<std::int16_t, 4>{0, 1, -1, 32767});
     wav.Write(std::array<std::int16_t, 2>{-32768, 256});
-  }  // closing patches the sizes
+    ASSERT_TRUE(wav.Close());  // closing patches the sizes
+  }
   const Bytes b = Read(path);
   ASSERT_EQ(b.size(), 44u + 12u);
   EXPECT_EQ(Tag(b, 0), "RIFF");
@@ -183,7 +184,7 @@ TEST_F(CaptureFiles, WavMonoAndBadFormats) {
   const std::string path = Path("mono.wav");
   ASSERT_TRUE(wav.Open(path, 11'025, 1));
   wav.Write(std::array<std::int16_t, 3>{5, 6, 7});
-  wav.Close();
+  ASSERT_TRUE(wav.Close());
   EXPECT_FALSE(wav.is_open());
   const Bytes b = Read(path);
   ASSERT_EQ(b.size(), 44u + 6u);
@@ -222,6 +223,7 @@ TEST_F(Y4m, StreamHeaderThenFramesOfThreeFullPlanes) {
     ASSERT_TRUE(video.Open(path));
     ASSERT_TRUE(video.WriteFrame(graphics));
     ASSERT_TRUE(video.WriteFrame(text));
+    ASSERT_TRUE(video.Close());
   }
   const Bytes b = Read(path);
   ASSERT_EQ(b.size(), kHeaderBytes + 2 * kFrameBytes);
@@ -244,6 +246,7 @@ TEST_F(Y4m, ScalesWithNearestNeighbourToLimitedRangeBt601) {
     platform::capture::Y4mWriter video;
     ASSERT_TRUE(video.Open(path));
     ASSERT_TRUE(video.WriteFrame(frame));
+    ASSERT_TRUE(video.Close());
   }
   const Bytes b = Read(path);
   ASSERT_EQ(b.size(), kHeaderBytes + kFrameBytes);

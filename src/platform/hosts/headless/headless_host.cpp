@@ -34,11 +34,12 @@ void HeadlessHost::Retrace(Pc& pc) {
   last_retrace_ns_ = pc.clock().now_ns();
   if (stream_) stream_->audio().CatchUp(last_retrace_ns_);
   captures_.Retrace(pc);
+  signals_.EndRunIfCaught();
   limit_.Check(last_retrace_ns_);
 }
 
-void HeadlessHost::Finish(const Pc& pc, int /*status*/) {
-  captures_.Finish(pc);
+void HeadlessHost::Finish(const Pc& pc, int status) {
+  captures_.Finish(pc, status);
   PrintFinalScreen(pc.vga());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/hosts/clocked_audio.hpp"
 #include "platform/hosts/host_options.hpp"
 #include "platform/hosts/run_limit.hpp"
+#include "platform/hosts/signals.hpp"
 
 namespace platform::hosts {
 
@@ -29,6 +30,7 @@ class HeadlessHost final : public Host {
   class Stream;
   Captures captures_;
   RunLimit limit_;
+  SignalWatch signals_;
   std::int64_t last_retrace_ns_ = 0;
   Stream* stream_ = nullptr;  // the open stream, which clears this when it closes
 };

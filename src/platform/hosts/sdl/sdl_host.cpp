@@ -1,6 +1,7 @@
 #include "platform/hosts/sdl/sdl_host.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "platform/hosts/captures.hpp"
 #include "platform/hosts/final_screen.hpp"
 #include "platform/hosts/run_limit.hpp"
+#include "platform/hosts/signals.hpp"
 #include "platform/hosts/sdl/layout.hpp"
 #include "platform/hosts/sdl/renderer_choice.hpp"
 #include "platform/hosts/sdl/screen_image.hpp"
@@ -27,7 +29,7 @@ using WallClock = std::chrono::steady_clock;
 
 // Virtual time this far behind wall time is not caught up by rushing: the reference moves.
 constexpr std::chrono::nanoseconds kLargestLag = std::chrono::milliseconds(250);
-// How often the wait for the last key looks for a pending quit from a signal.
+// How often the wait for the last key looks for a signal or the end of --stop-after.
 constexpr int kDismissalPollMs = 200;
 
 // A screen the window shows: what decides its pixels, kept to skip redrawing an unchanged one.
@@ -67,6 +69,7 @@ struct SdlHost::Window {
       : reporter(told),
         captures(options, told),
         limit(options.stop_after_ns),
+        stop_after_ns(options.stop_after_ns),
         screenshot_stem(options.screenshot_stem) {}
 
   // The one way SDL events reach the PC: the host's own keys act, the rest are typed.
@@ -85,6 +88,8 @@ struct SdlHost::Window {
   Reporter& reporter;
   Captures captures;
   RunLimit limit;
+  std::optional<std::int64_t> stop_after_ns;
+  SignalWatch signals;
   std::string screenshot_stem;
   ScreenImage screen;
   std::optional<vga::Vga> shown;  // the screen last presented
@@ -96,6 +101,8 @@ struct SdlHost::Window {
 Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Reporter& reporter) {
   const bool fullscreen = options.fullscreen;
   const int asked_scale = options.scale;
+  // Signals are ours to turn into exit statuses (SignalWatch), not SDL's to turn into a quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto w = std::make_unique<Window>(options, reporter);
   if (!w->library.Init()) return NoDisplay("SDL video");
   if (DrawsNowhere()) {
@@ -133,9 +140,9 @@ void SdlHost::Window::TakeEvents(Pc& pc) {
         throw ProgramExit{kExitNormal};
       case SDL_KEYDOWN:
         if (const std::optional<sdl::HostKey> host_key = sdl::HostKeyOf(event.key)) {
-          if (*host_key == sdl::HostKey::Quit) {
+          if (*host_key == sdl::HostKey::Quit) {  // Ctrl+C, as it would be in a terminal
             closed = true;
-            throw ProgramExit{kExitNormal};
+            throw ProgramExit{SignalStatus(SIGINT)};
           }
           HandleHostKey(*host_key, pc.vga());
         } else if (const std::optional<Key> key = sdl::PcKeyOf(event.key)) {
@@ -204,8 +211,14 @@ void SdlHost::Window::Pace(std::int64_t virtual_ns) {
 }
 
 void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
+  // --stop-after bounds the wait too: it ends when wall time reaches that moment of the run.
+  std::optional<WallClock::time_point> deadline;
+  if (stop_after_ns) {
+    deadline = wall_at_zero.value_or(WallClock::now()) + std::chrono::nanoseconds(*stop_after_ns);
+  }
   SDL_Event event;
   for (;;) {
+    if (CaughtSignal() || (deadline && WallClock::now() >= *deadline)) return;
     if (!SDL_WaitEventTimeout(&event, kDismissalPollMs)) continue;
     switch (event.type) {
       case SDL_QUIT: return;
@@ -226,14 +239,16 @@ void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
 void SdlHost::Retrace(Pc& pc) {
   window_->TakeEvents(pc);
   window_->captures.Retrace(pc);
+  window_->signals.EndRunIfCaught();
   window_->limit.Check(pc.clock().now_ns());
   window_->Show(pc.vga(), false);
   window_->Pace(pc.clock().now_ns());
 }
 
 void SdlHost::Finish(const Pc& pc, int status) {
-  window_->captures.Finish(pc);
-  if (!window_->closed && status != kExitStopAfter) {
+  window_->captures.Finish(pc, status);
+  // Only a demo that came to its end keeps its last screen up, as DOS did.
+  if (!window_->closed && status == kExitNormal && !window_->reporter.failed()) {
     window_->Show(pc.vga(), true);
     window_->WaitForDismissal(pc.vga());
   }
