@@ -75,6 +75,7 @@ void PrintFailure(const std::string& line) {
 }
 
 int RunProgram(const Options& options) {
+  for (const std::string& warning : options.keys.crowded()) PrintFailure(warning);
   StandardErrorReporter reporter;
   platform::Result<std::unique_ptr<platform::Host>> opened = MakeHost(options, reporter);
   if (!opened) {

@@ -49,6 +49,8 @@ std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
 
 Result<KeyScript> KeyScript::Parse(std::string_view text) {
   std::vector<ScriptedKey> keys;
+  std::vector<std::string> crowded;
+  int keys_at_moment = 0;
   double at_s = 0.0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -71,6 +73,7 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
         return Failure{"the wait \"" + std::string(item) + "\" in --keys goes past " +
                        kLatestMomentText + " seconds"};
       }
+      if (wait_s > 0.0) keys_at_moment = 0;
       at_s += wait_s;
       continue;
     }
@@ -79,8 +82,16 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
       return Failure{"unknown key \"" + std::string(item) + "\" in --keys"};
     }
     keys.push_back({static_cast<std::int64_t>(std::llround(at_s * kNsPerSecond)), *key});
+    if (++keys_at_moment == Keyboard::kCapacity + 1) {
+      crowded.push_back("--keys types more than " + std::to_string(Keyboard::kCapacity) +
+                        " keys at " + SecondsText(keys.back().at_ns) +
+                        " s; the keyboard holds that many and drops:");
+    }
+    if (keys_at_moment > Keyboard::kCapacity) crowded.back() += " " + std::string(item);
   }
-  return KeyScript(std::move(keys));
+  KeyScript script(std::move(keys));
+  script.crowded_ = std::move(crowded);
+  return script;
 }
 
 void KeyScript::Deliver(std::int64_t now_ns, Keyboard& keyboard) {

@@ -13,19 +13,6 @@
 
 namespace platform::hosts {
 
-namespace {
-
-// Virtual seconds as the user would write them: "20", "2.5", "0.01".
-std::string SecondsText(std::int64_t ns) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(ns) / kNsPerSecond);
-  std::string shown = text;
-  while (shown.back() == '0') shown.pop_back();
-  if (shown.back() == '.') shown.pop_back();
-  return shown;
-}
-
-}  // namespace
 
 Result<void> SaveScreenshot(const std::string& file, ShotFormat format, const vga::Vga& vga) {
   const bool graphics = vga.mode() == vga::VideoMode::Graphics;
@@ -95,10 +82,14 @@ void Captures::Finish(const Pc& pc, int status) {
       reporter_.Fail("cannot write the video file " + video_file_ + ": " + closed.failure().reason);
     }
   }
-  if (!wav_file_.empty() && !wav_format_ && !wav_failed_) WriteSilence(pc.clock().now_ns());
+  const bool silent = !wav_file_.empty() && !wav_format_ && !wav_failed_;
+  if (silent) WriteSilence(pc.clock().now_ns());
   if (wav_.is_open()) {
     if (Result<void> closed = wav_.Close(); !closed) {
       reporter_.Fail("cannot write the sound file " + wav_file_ + ": " + closed.failure().reason);
+    } else if (silent) {
+      reporter_.Report("no sound was played, so " + wav_file_ + " holds " +
+                       SecondsText(pc.clock().now_ns()) + " s of silence");
     }
   }
 }
@@ -117,8 +108,6 @@ void Captures::WriteSilence(std::int64_t run_ns) {
     wav_.Write(std::span(silence).first(static_cast<std::size_t>(frames * format.channels)));
     left -= frames;
   }
-  reporter_.Report("no sound was played, so " + wav_file_ + " holds " + SecondsText(run_ns) +
-                   " s of silence");
 }
 
 capture::WavWriter* Captures::WavFor(const AudioFormat& format) {

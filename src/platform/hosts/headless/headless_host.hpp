@@ -3,6 +3,7 @@
 // CPU allows and the mix is rendered on the virtual clock, so every run is the same.
 #include <memory>
 
+#include "platform/clock.hpp"
 #include "platform/failure.hpp"
 #include "platform/host.hpp"
 #include "platform/hosts/captures.hpp"
@@ -12,6 +13,10 @@
 #include "platform/hosts/signals.hpp"
 
 namespace platform::hosts {
+
+// Nothing can type once the key script is done, so a run without --stop-after whose program has
+// waited that long for a key ends with status 4 instead of running for ever.
+inline constexpr std::int64_t kHopelessKeyWaitNs = 60 * kNsPerSecond;
 
 // Streams it opens must be closed before it is destroyed.
 class HeadlessHost final : public Host {
@@ -23,6 +28,7 @@ class HeadlessHost final : public Host {
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void Retrace(Pc& pc) override;
+  void EndHopelessWait(const Pc& pc);
   void Finish(const Pc& pc, int status) override;
   std::unique_ptr<AudioStream> OpenAudio(const AudioFormat& format, AudioSource& source) override;
 
@@ -31,6 +37,8 @@ class HeadlessHost final : public Host {
   Captures captures_;
   RunLimit limit_;
   SignalWatch signals_;
+  Reporter& reporter_;
+  bool bounded_;  // --stop-after ends the run
   std::int64_t last_retrace_ns_ = 0;
   Stream* stream_ = nullptr;  // the open stream, which clears this when it closes
 };
