@@ -1,6 +1,8 @@
 #include "platform/key_script.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -28,6 +30,13 @@ constexpr std::array kNamedKeys = {
     NamedKey{"F11", Extended(scan::kF11)},     NamedKey{"F12", Extended(scan::kF12)},
 };
 
+// Names in any letter case; a single character is itself, so "q" and "Q" stay two keys.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
 
 std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
@@ -37,8 +46,8 @@ std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
     return Key{c, 0};
   }
   for (const NamedKey& named : kNamedKeys)
-    if (named.name == name) return named.key;
-  if (name.size() >= 2 && name[0] == 'F') {
+    if (SameName(named.name, name)) return named.key;
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
     int n = 0;
     const auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
     if (error == std::errc{} && end == name.data() + name.size() && n >= 1 && n <= 10)
