@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libxmp-dev libpng-dev zlib1g-dev
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libasound2-dev libxmp-dev libpng-dev zlib1g-dev
           console-data libgtest-dev xvfb xauth openmpt123 xmp clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -256,7 +256,9 @@ void SdlHost::Finish(const Pc& pc, int status) {
 }
 
 std::unique_ptr<AudioStream> SdlHost::OpenAudio(const AudioFormat& format, AudioSource& source) {
-  return sdl::AudioDevice::Open(format, source, window_->captures.WavFor(format));
+  std::unique_ptr<AudioStream> device = sdl::AudioDevice::Open(format, source, window_->captures.WavFor(format));
+  if (!device) window_->reporter.Report(std::string("no sound: the audio device cannot be opened (") + SDL_GetError() + ")");
+  return device;
 }
 
 }  // namespace platform::hosts
