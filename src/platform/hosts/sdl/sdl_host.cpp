@@ -109,15 +109,20 @@ Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Repor
     SDL_SetError("only the %s video driver is available", SDL_GetCurrentVideoDriver());
     return NoDisplay("SDL video");
   }
-  int scale = asked_scale;
-  if (scale <= 0) {
-    SDL_Rect usable{};
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale({usable.w, usable.h}) : 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+  const WindowSize window = ChooseWindowSize(asked_scale, {usable.w, usable.h});
+  if (window.reduced) {
+    reporter.Report("--scale " + std::to_string(asked_scale) + " does not fit the screen's " +
+                    std::to_string(usable.w) + "x" + std::to_string(usable.h) + "; the window is " +
+                    std::to_string(window.size.width) + "x" + std::to_string(window.size.height));
   }
+  // Centred in the usable area, clear of panels, rather than on the whole display.
+  const int x = usable.w > 0 ? usable.x + (usable.w - window.size.width) / 2 : SDL_WINDOWPOS_CENTERED;
+  const int y = usable.h > 0 ? usable.y + (usable.h - window.size.height) / 2 : SDL_WINDOWPOS_CENTERED;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window.reset(SDL_CreateWindow("Silver Lagoon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kBaseWindow.width * scale, kBaseWindow.height * scale, flags));
+  w->window.reset(SDL_CreateWindow("Silver Lagoon", x, y, window.size.width, window.size.height, flags));
   if (!w->window) return NoDisplay("window");
   SDL_SetWindowMinimumSize(w->window.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
