@@ -104,6 +104,7 @@ Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Repor
   // Signals are ours to turn into exit statuses (SignalWatch), not SDL's to turn into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto w = std::make_unique<Window>(options, reporter);
+  const std::optional<bool> draws_on_cpu = sdl::FirstRendererDrawsOnCpu();  // before SDL starts here
   if (!w->library.Init()) return NoDisplay("SDL video");
   if (DrawsNowhere()) {
     SDL_SetError("only the %s video driver is available", SDL_GetCurrentVideoDriver());
@@ -126,7 +127,7 @@ Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Repor
   if (!w->window) return NoDisplay("window");
   SDL_SetWindowMinimumSize(w->window.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  w->presenter = sdl::MakePresenter(*w->window, w->renderer);
+  w->presenter = sdl::MakePresenter(*w->window, w->renderer, draws_on_cpu);
   if (!w->presenter) return NoDisplay("renderer");
   if (Result<void> opened = w->captures.Open(); !opened) return opened.failure();
   SDL_StartTextInput();
