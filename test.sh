@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what is missing, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -8,3 +9,6 @@ cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 scripts/sanitized-tests.sh
+# The whole build with clang in Release; the Debian package, lintian, and its program unpacked.
+scripts/clang-build.sh
+scripts/package-tests.sh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // mix_bench MODULE [SECONDS]
 // Mixes the module through the music kit at 45 kHz stereo, 16-bit, the way an audio callback
 // asks for it (1024 frames a call), and prints the CPU used as a share of one core and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Speed figures of the demo's hosts. Builds first; needs xvfb for the window figures.
 #   (a) headless: virtual seconds per wall second of the scene (target >= 2000)
 #   (b) window host under Xvfb: CPU while the scene runs 20 s, in % of one core (target < 5);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Soak: the scene with its music for two virtual hours on the headless host, keys hammered at
 # random in bursts (never a quit key). Reports the peak resident memory of a 10-minute and a
 # 2-hour run and checks that the demo stayed on its path: --stop-after ends it (status 3) with

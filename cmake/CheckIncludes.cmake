@@ -1,8 +1,9 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # cmake -DSOURCE_DIR=src -P CheckIncludes.cmake
 # Reads every #include of the sources and fails on one that runs against the layers:
 # app -> flow -> scene/credits/sound -> display -> platform, each room of the platform knowing
 # only the rooms below it; SDL only in the window host, libxmp only in the music kit, libpng and
-# zlib only in the captures, and no POSIX or C header above the platform.
+# zlib only in the captures, libchafa and GLib only in the terminal host, and no POSIX or C header above the platform.
 
 # The layer of a path under src/, from its folder.
 function(layer_of path out)
@@ -76,6 +77,8 @@ foreach(source IN LISTS sources)
         set(owner soundkit)
       elseif(header MATCHES "^(png|zlib)\\.h$")
         set(owner capture)
+      elseif(header MATCHES "^(chafa|glib)\\.h$")
+        set(owner terminal_host)
       elseif(header MATCHES "\\.h$")
         set(owner platform_or_below)
       else()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # sl_library(NAME FOLDER folder [HEADERS_ONLY_HERE] [SOURCES ...] [PUBLIC ...] [PRIVATE ...])
 #
 # One library for one folder of src/. Its headers are reached as "folder/name.hpp" through an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card driver file reader on arbitrary bytes, as the content of a *.MSE file, then the
 // resources and mix format OpenCardDriver would take from what it parsed.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // embed_font FONT.psf.gz SYMBOL OUTPUT.cpp
 // Reads a PSF1 or PSF2 console font through zlib and writes its first 256 glyphs, one byte per
 // glyph row, as a constexpr array `SYMBOL` in namespace platform::vga::fonts.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Loads the tune in another player, checks the channel count it reports, renders it to a
 # WAV file and checks that render against libxmp's: the same length, loudness that follows
 # the same course, no clipping, no silence longer than a bar.

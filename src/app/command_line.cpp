@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.hpp"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/data_folder.hpp"
 #include "platform/clock.hpp"
 
 namespace app {
@@ -109,6 +111,11 @@ void ReadFile(std::string Options::*field, Options& options, const std::string& 
   options.*field = value;
 }
 
+void ReadDataDir(Options& options, const std::string& name, const std::string& value) {
+  if (value.empty()) throw BadValue{name + " needs a folder"};
+  options.data_dir = value;
+}
+
 void ReadTimeOfDay(Options& options, const std::string& name, const std::string& value) {
   options.time_of_day_s = Seconds(name, value, platform::kSecondsPerDay, true);
 }
@@ -138,6 +145,7 @@ const std::map<std::string, ValueReader, std::less<>>& ValueOptions() {
       {"--time-of-day", ReadTimeOfDay},
       {"--stop-after", ReadStopAfter},
       {"--scale", ReadScale},
+      {"--data-dir", ReadDataDir},
   };
   return readers;
 }
@@ -145,7 +153,7 @@ const std::map<std::string, ValueReader, std::less<>>& ValueOptions() {
 // The options that take no value.
 bool IsFlag(std::string_view name) {
   return name == "--help" || name == "-h" || name == "--version" || name == "--headless" ||
-         name == "--fullscreen";
+         name == "--window" || name == "--terminal" || name == "--fullscreen";
 }
 
 // Those that may be given more than once; any other value given twice is a mistake.
@@ -167,8 +175,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
       if (arg == "--help" || arg == "-h") return ShowHelp{};
       if (arg == "--version") return ShowVersion{};
-      if (arg == "--headless") {
-        options.headless = true;
+      if (arg == "--headless" || arg == "--window" || arg == "--terminal") {
+        options.headless = arg == "--headless";
+        options.display = arg == "--window"     ? Display::Window
+                          : arg == "--terminal" ? Display::Terminal
+                                                : Display::Automatic;
         continue;
       }
       if (arg == "--fullscreen") {
@@ -204,11 +215,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
+  const DataFolderPlaces installed = InstalledPlaces(std::nullopt);
   return R"(Usage: silver-lagoon [OPTION]...
 Silver Lagoon, a 1997 demo: set-up questions, an animated lagoon with music, credits.
-With no options it runs in a window, as the original did.
+With no options it runs in a window, as the original did, or in the terminal when there is
+no display and standard output is a terminal.
 
   --headless            no window and no sound device; runs as fast as it can
+  --window              in a window, or fail when no display opens
+  --terminal            in the terminal: text in colour, graphics as sixel, kitty or half-block
+                        pictures; Ctrl+C ends, Ctrl+Z suspends
   --keys SCRIPT         keys typed at virtual moments: blank-separated items, "+S" waits S
                         seconds after the previous item, any other item is one key: a single
                         character, Esc Enter Space Tab Backspace Up Down Left Right Home End
@@ -222,6 +238,7 @@ With no options it runs in a window, as the original did.
   --stop-after S        end after S seconds of virtual time, with exit status 3
   --fullscreen          start in fullscreen
   --scale N             the window is N times 640x480 (default: what fits, up to 2)
+  --data-dir DIR        read the card driver files and the tune from DIR
   --help                this text
   --version             the version
 
@@ -231,6 +248,12 @@ whose script is done while the demo waits 60 s for a key ends with status 4.
 
 In the window: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot in the current
 folder, Ctrl+C or the close button ends the program.
+
+The data folder (the six *.MSE card driver files and ORCHSTM.GDM) is the first of: the
+--data-dir folder; the current folder, when it holds any of those files; the program's own
+folder, when it holds any (a source build); the installed data folder, found from where the
+program is ()" + installed.installed_relative.string() + R"( from its folder), else as configured
+()" + installed.configured.string() + R"().
 
 Exit status: 0 at the normal end (also after a sound start-up failure), 1 when the platform
 fails (no display, no music file, an output that cannot be written or never came), 2 for a bad

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The command line: which host, scripted keys, captures and safety nets.
 #include <filesystem>
@@ -19,8 +20,13 @@ struct Screenshot {
   ShotFormat format = ShotFormat::Png;  // from the file's ending; --text-dump is always text
 };
 
+// Where the demo is shown when not headless: the window, falling back to the terminal when no
+// display opens and standard output is one; or the one asked for.
+enum class Display { Automatic, Window, Terminal };
+
 struct Options {
   bool headless = false;
+  Display display = Display::Automatic;  // the last of --headless, --window, --terminal wins
   platform::KeyScript keys;
   std::vector<Screenshot> screenshots;  // --text-dump adds one at the end
   std::string video_file;
@@ -29,7 +35,8 @@ struct Options {
   std::optional<double> stop_after_s;
   bool fullscreen = false;
   int scale = 0;  // 0 = choose from the desktop
-  std::filesystem::path data_folder = ".";  // the card driver files and the tune
+  std::optional<std::filesystem::path> data_dir;  // --data-dir, as given
+  std::filesystem::path data_folder = ".";  // the card driver files and the tune, once found
 };
 
 struct ShowHelp {};

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/data_folder.hpp"
 #include "app/output_files.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/standard_descriptors.hpp"
@@ -22,10 +24,20 @@ int main(int argc, char** argv) {
     return platform::kExitNormal;
   }
   if (std::holds_alternative<app::ShowVersion>(parsed)) {
-    std::printf("%s %s\n", app::kProgramName, SL_VERSION_TEXT);
+    std::printf("%s %s\n%s", app::kProgramName, SL_VERSION_TEXT,
+                "Copyright (C) 2026 the Silver Lagoon port authors\n"
+                "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/old-licenses/gpl-2.0.html>\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n");
     return platform::kExitNormal;
   }
-  const auto& options = std::get<app::Options>(parsed);
+  app::Options options = std::get<app::Options>(parsed);
+  const app::DataFolderChoice data = app::FindDataFolder(app::InstalledPlaces(options.data_dir));
+  if (const auto* bad_folder = std::get_if<std::string>(&data)) {
+    app::PrintFailure(*bad_folder + " (try --help)");
+    return platform::kExitBadCommandLine;
+  }
+  options.data_folder = std::get<app::DataFolder>(data).folder;
   if (const std::optional<std::string> clash = app::OutputClash(options)) {
     app::PrintFailure(*clash + " (try --help)");
     return platform::kExitBadCommandLine;

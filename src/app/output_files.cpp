@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/output_files.hpp"
 
 #include <filesystem>
@@ -48,7 +49,8 @@ std::optional<std::string> OutputClash(const Options& options) {
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (SameFile(outputs[i], outputs[j])) {
-        return "'" + outputs[j].string() + "' and '" + outputs[i].string() +
+        // Appended, not "'" + string: GCC 12 at -O3 warns falsely of overlapping copies there.
+        return std::string("'").append(outputs[j].string()).append("' and '").append(outputs[i].string()) +
                "' are one file, named for two outputs";
       }
     }

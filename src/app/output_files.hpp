@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The files a run is asked to write, checked before anything is written: none may be one of
 // the demo's own files (the card drivers, the tune) or another output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/program.hpp"
 
 #include <chrono>
@@ -5,13 +6,17 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "flow/driver.hpp"
 #include "platform/failure.hpp"
 #include "platform/hosts/headless/headless_host.hpp"
 #include "platform/hosts/sdl/sdl_host.hpp"
 #include "platform/hosts/signals.hpp"
+#include "platform/hosts/terminal/terminal_host.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/soundkit/sound_kit.hpp"
@@ -64,8 +69,15 @@ platform::Result<std::unique_ptr<platform::Host>> Opened(platform::Result<std::u
 
 platform::Result<std::unique_ptr<platform::Host>> MakeHost(const Options& options,
                                                            platform::Reporter& reporter) {
+  using platform::hosts::TerminalHost;
   if (options.headless) return Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
-  return Opened(platform::hosts::SdlHost::Open(HostOptionsOf(options), reporter));
+  if (options.display == Display::Terminal) return Opened(TerminalHost::Open(HostOptionsOf(options), reporter));
+  auto window = Opened(platform::hosts::SdlHost::Open(HostOptionsOf(options), reporter));
+  // No display (over SSH, on a console): the terminal, when standard output is one.
+  if (!window && options.display == Display::Automatic && !TerminalHost::Unusable()) {
+    return Opened(TerminalHost::Open(HostOptionsOf(options), reporter));
+  }
+  return window;
 }
 
 }  // namespace
@@ -85,16 +97,24 @@ int RunProgram(const Options& options) {
   platform::Host& host = **opened;
   platform::Pc pc(host, options.data_folder, options.keys, options.time_of_day_s.value_or(LocalTimeOfDay()));
   int status = platform::kExitNormal;
+  std::optional<platform::soundkit::SoundKit> kit;
   try {
-    // The kit goes before the host's last act: its stream closes (the music stops) first.
-    platform::soundkit::SoundKit kit(host, pc.disk());
-    status = flow::RunDemo(pc, kit);
+    kit.emplace(host, pc.disk());
+    status = flow::RunDemo(pc, *kit);
   } catch (const platform::ProgramExit& exit) {
     status = exit.status;
   } catch (const std::exception& failure) {
     PrintFailure(failure.what());
     status = platform::kExitPlatformFailure;
   }
+  if (kit && !kit->missing_driver_file().empty()) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(options.data_folder, error);
+    PrintFailure("no card driver file " + kit->missing_driver_file() + " in the data folder " +
+                 (error ? options.data_folder : folder).string() + " (see --data-dir)");
+  }
+  // The kit goes before the host's last act: its stream closes (the music stops) first.
+  kit.reset();
   host.Finish(pc, status);
   // A signal outranks what the run was doing when it came, and a failure told during the run
   // outranks an end that would otherwise look like success.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program: the chosen host, the PC on it, the kit, the demo, the exit status.
 #include <string>

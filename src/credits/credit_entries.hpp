@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The six credit lines with their text-cell positions (held as reals, rounded when the cursor
 // moves) and the pause that follows each glow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The six credit lines, each printed in black colours and glowed in through the palette.
 #include <string_view>

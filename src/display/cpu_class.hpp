@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The speed class the user gave for their computer. Every busy-wait is chosen by it, and the
 // virtual clock prices the machine by it.

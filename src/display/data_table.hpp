@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's own data: the message-line count, the 768 palette components and the message
 // lines, as text items read strictly in order.

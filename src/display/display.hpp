@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The display and input services: every other part of the demo reaches the screen, the palette,
 // the keyboard, the clock and the data table only through these operations. Each call costs the

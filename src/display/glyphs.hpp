@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The reflected font: each character of the glyph set printed, turned a half turn in place on
 // the screen and captured as an image.

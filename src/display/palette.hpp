@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Palette control and fades: the demo's colour table, loaded from the data table, and the fades
 // that make text and pictures vanish.

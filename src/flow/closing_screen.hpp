@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The message box on the 80-column text screen that ends the demo.
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The demo's shared state: one instance, owned by the driver for the whole run.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The set-up questions on the text screen: CPU class, sound card and the card's settings.
 #include <array>

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The boundary between the music kit and whatever plays its mix: an audio device in the window
 // host, the virtual clock in the headless one.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,12 +20,16 @@ class AudioSource {
  public:
   virtual ~AudioSource() = default;
   virtual void Render(std::span<std::int16_t> interleaved) = 0;
+  // Frames it still has to give before it falls silent (a stop's fade), 0 when none.
+  virtual std::size_t OwedFrames() { return 0; }
 };
 
 // An open output. Destroying it stops the calls into the source before it returns.
 class AudioStream {
  public:
   virtual ~AudioStream() = default;
+  // Plays out what the source still owes; the kit calls it just before closing the stream.
+  virtual void Drain() {}
 };
 
 class AudioOutput {

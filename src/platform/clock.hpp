@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Virtual time. The demo paces itself with counted busy loops; here every spin iteration and
 // every display-service call costs virtual time instead of host CPU, priced for the machine

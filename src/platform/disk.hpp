@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The PC's files: one data folder, its files opened by name and reached by DOS-like handle
 // numbers. The handles still open are closed when the disk (the PC) goes, as DOS closed a

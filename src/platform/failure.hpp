@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How everything that opens, parses or writes says it could not: a Result holds either the
 // value or a Failure with its reason. Only the program's top (app/) shows failures to the user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One open file of the operating system, closed when it goes.
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A host shows the PC and feeds it keys. The PC calls it at every vertical retrace of virtual
 // time; the host may end the program from there by throwing ProgramExit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Scripted typing for --keys: "+S" waits S virtual seconds after the previous item; every other
 // item is one key typed at that moment ("q", "Esc", "Enter", "F5", ...).

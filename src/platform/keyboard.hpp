@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The BIOS keyboard buffer: 15 keys; a key typed while it is full is dropped.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The DOS memory pool of the program. On DOS the demo shrinks its pool so that the sound kit can
 // take its driver's memory from the system; here both come from the host's heap, so the pool only

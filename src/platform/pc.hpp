@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The emulated PC the demo runs on: adapter, keyboard, clock, random generator, memory pool and
 // disk, wired to a host. Nothing here knows the demo.

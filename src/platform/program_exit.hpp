@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Ending the program from deep inside it: thrown, caught by app/program.cpp (or a test), never
 // exit(), so every resource on the way is released.

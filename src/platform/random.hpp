@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The random generator behind RANDOMIZE/RND. A re-seed mixes the value into the state, so two
 // re-seeds with the same time of day still lead to different numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Descriptors 0, 1 and 2 belong to standard input, output and error. When the program is
 // started with one of them closed, the next file it opened would take that number, and a

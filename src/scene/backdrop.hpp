@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The still picture of the scene: two zigzag wave bands about the horizon at y = 100 and two
 // one-pixel gradient rules framing the drop area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The colour bounce of the backdrop: up a 16-colour ramp and back down, turning at either end.
 #include <cstdint>

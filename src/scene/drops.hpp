@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Twenty pairs of drops: a white one falling from row 9 and a blue-grey one rising from row 174
 // in the same column; the falling one lands on the first non-zero pixel below it.

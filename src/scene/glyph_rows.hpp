@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a reflected glyph is drawn and where its erase block goes. Descenders reach the cell's
 // bottom rows, and the one-row-shorter images of w, x, y, z start a row lower.

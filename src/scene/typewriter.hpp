@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The typewriter: the message typed one character at a time on text row 1, with a turned
 // reflection of each typed character under the bottom rule.

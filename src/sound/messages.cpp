@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "sound/messages.hpp"
 
 #include <string_view>
@@ -44,7 +45,9 @@ std::string Lookup(const Message (&table)[N], std::int16_t code, std::string_vie
 }  // namespace
 
 std::string NumberForm(int value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  // Appended, not " " + string: GCC 12 at -O3 warns falsely of overlapping copies there.
+  std::string text = value < 0 ? "" : " ";
+  return text.append(std::to_string(value));
 }
 
 std::string DriverMessage(std::int16_t result) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The lines printed when the sound kit cannot be brought up, word for word.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Bringing the music kit up from the set-up answers, reporting its failures, and shutting it down.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.hpp"
 #include "support/case_name.hpp"
 
@@ -42,12 +43,25 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_FALSE(o.time_of_day_s);
                    EXPECT_EQ(o.scale, 0);
                    EXPECT_TRUE(o.keys.finished());
+                   EXPECT_FALSE(o.data_dir);
                  }},
         GoodCase{{"--headless", "--fullscreen", "--scale", "3"},
                  [](const Options& o) {
                    EXPECT_TRUE(o.headless);
                    EXPECT_TRUE(o.fullscreen);
                    EXPECT_EQ(o.scale, 3);
+                 }},
+        // The last of --headless, --window and --terminal wins.
+        GoodCase{{"--headless", "--terminal"},
+                 [](const Options& o) {
+                   EXPECT_FALSE(o.headless);
+                   EXPECT_EQ(o.display, app::Display::Terminal);
+                 }},
+        GoodCase{{"--terminal", "--window"}, [](const Options& o) { EXPECT_EQ(o.display, app::Display::Window); }},
+        GoodCase{{"--window", "--headless"},
+                 [](const Options& o) {
+                   EXPECT_TRUE(o.headless);
+                   EXPECT_EQ(o.display, app::Display::Automatic);
                  }},
         GoodCase{{"--keys", "3 0 +5 q"}, [](const Options& o) { EXPECT_FALSE(o.keys.finished()); }},
         GoodCase{{"--screenshot", "2.5:a.png", "--screenshot=end:b.txt", "--text-dump", "c"},
@@ -91,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.screenshots.at(1).format, ShotFormat::Text);
                  }},
         GoodCase{{"--headless", "--"}, [](const Options& o) { EXPECT_TRUE(o.headless); }},
+        GoodCase{{"--data-dir", "some/where"},
+                 [](const Options& o) { EXPECT_EQ(o.data_dir, std::filesystem::path("some/where")); }},
         GoodCase{{"--time-of-day", "0", "--stop-after", "0"}, [](const Options& o) {
                    EXPECT_EQ(o.time_of_day_s, 0.0);
                    EXPECT_EQ(o.stop_after_s, 0.0);
@@ -149,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--keys", "+999999999 +2 q"}, "1000000000"},
                     BadCase{{"--scale", "0"}, "--scale"},
                     BadCase{{"--scale", "2.5"}, "2.5"},
-                    BadCase{{"--headless", "--scale", "17"}, "17"}));
+                    BadCase{{"--headless", "--scale", "17"}, "17"},
+                    BadCase{{"--data-dir"}, "--data-dir"},
+                    BadCase{{"--data-dir="}, "--data-dir"}));
 
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_TRUE(std::holds_alternative<app::ShowHelp>(app::ParseCommandLine({"--help", "--bad"})));

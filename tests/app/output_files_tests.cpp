@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Outputs that would overwrite the demo's own files or one another are refused before the run.
 #include "app/output_files.hpp"
 

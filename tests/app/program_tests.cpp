@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program as the command line starts them, on the headless host.
 #include "app/program.hpp"
 
@@ -219,6 +220,39 @@ TEST_F(ProgramRun, WavIsTheSameOnTwoIdenticalRuns) {
   EXPECT_EQ(a.compare(0, 4, "RIFF"), 0);
   EXPECT_EQ(a, ReadFile(File("b.wav")));
   EXPECT_NE(a.find_first_not_of('\0', 44), std::string::npos) << "only silence";
+}
+
+}  // namespace
+
+namespace {
+
+// The music at the quit: the fade to black goes on with the song, which then fades out in a few
+// milliseconds instead of stopping dead mid-wave.
+TEST_F(ProgramRun, TheMusicFadesOutAtTheStopInsteadOfClicking) {
+  const fs::path module = fs::path(SL_DATA_DIR) / "ORCHSTM.GDM";
+  if (!fs::exists(module) || fs::file_size(module) == 0) GTEST_SKIP() << "no tune built";
+  ASSERT_EQ(Run({"--headless", "--keys", "3 5 9 8 7 3 +20 q", "--wav", File("m.wav")}), 0);
+  const std::string wav = ReadFile(File("m.wav"));
+  ASSERT_GT(wav.size(), 44u + 45'000 * 4);
+  const auto sample = [&](std::size_t index) {  // 16-bit little-endian, from the data's start
+    const std::size_t at = 44 + 2 * index;
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(wav[at]) |
+                                     static_cast<std::uint8_t>(wav[at + 1]) << 8);
+  };
+  const std::size_t samples = (wav.size() - 44) / 2;
+  const auto peak = [&](std::size_t from, std::size_t to) {
+    int most = 0;
+    for (std::size_t i = from; i < to; ++i) most = std::max(most, std::abs(int{sample(i)}));
+    return most;
+  };
+  // 45 kHz stereo: the fade is the last 8 ms, 360 frames. Before it the music sounds; its last
+  // quarter is far quieter than its first, and the very last frame is silence.
+  constexpr std::size_t kFade = 2 * 360;
+  const int before = peak(samples - kFade - 2 * 4'500, samples - kFade);
+  ASSERT_GT(before, 2'000) << "the music was not sounding when it stopped";
+  EXPECT_LT(peak(samples - kFade / 4, samples), peak(samples - kFade, samples - 3 * kFade / 4) / 2 + 64);
+  EXPECT_EQ(sample(samples - 1), 0);
+  EXPECT_EQ(sample(samples - 2), 0);
 }
 
 }  // namespace

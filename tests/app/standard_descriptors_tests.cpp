@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program started with one of descriptors 0-2 closed: its own files never take their
 // numbers, so a message for standard error never lands in the tune.
 #include <gtest/gtest.h>

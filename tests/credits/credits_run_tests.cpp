@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The credits as the whole demo shows them, after the scene's quit fade and the stopped music.
 #include <gtest/gtest.h>
 

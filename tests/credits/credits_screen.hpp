@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The credits' cleared graphics screen on a PC of its own, with every palette register black
 // as the quit fade leaves them, and a look at the PC at each retrace.

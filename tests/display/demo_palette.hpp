@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The demo's colour table from its defining rules: the sixteen text colours, two ramps, hue
 // wheels and a white last register.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A PC of its own with the display services on it, for driving the display layer directly.
 #include <gtest/gtest.h>

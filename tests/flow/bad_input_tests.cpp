@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys are the demo's only input: any number of them, at any moment, must leave it on its path.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A fresh 320x200 screen on a PC of its own, for driving the scene's operations directly.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene as the whole demo shows it: the driver's timing with the real services.
 #include <gtest/gtest.h>
 

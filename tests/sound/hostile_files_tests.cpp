@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Card driver files and music modules a user may have replaced with anything: each gives the
 // result the kit's rules give, as one line on the text screen, and the program writes no file
 // but the empty module it creates when that is missing.
@@ -17,6 +18,7 @@
 
 #include "platform/program_exit.hpp"
 #include "support/sound_files.hpp"
+#include "support/module_builders.hpp"
 #include "support/module_fixtures.hpp"
 #include "sound/sound.hpp"
 #include "support/screen_text.hpp"
@@ -259,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                     text.irqs = "0";
                     text.dmas = "7";
                   }));
-                  f.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+                  f.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
                 },
                 0, std::nullopt}),
     CaseName);

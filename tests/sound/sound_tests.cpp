@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "sound/sound.hpp"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include "platform/program_exit.hpp"
 #include "support/fake_output.hpp"
 #include "support/sound_files.hpp"
+#include "support/module_builders.hpp"
 #include "support/module_fixtures.hpp"
 #include "support/screen_text.hpp"
 #include "support/whole_run.hpp"
@@ -198,7 +200,7 @@ TEST(StartSound, WithoutACardNoKitOperationIsCalled) {
 TEST(StartSound, PlaysThroughTheSceneAndStopsBeforeTheCredits) {
   TempFolder folder;
   WriteSb16(folder);
-  folder.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   testing_support::WholeRun run(std::string(kSb16Keys) + " +1 q", 0.0, folder.path());
   run.host.StopAfter(120);
   // At the first retrace of the scene's graphics screen the song is already playing.
@@ -268,10 +270,10 @@ INSTANTIATE_TEST_SUITE_P(PanMaps, ChannelCount,
                          ::testing::Values(CountCase{sound_fixtures::TinyGdm(Pans({255, 0, 255, 3})), 2},
                                            CountCase{sound_fixtures::TinyGdm(Pans({})), 0},
                                            CountCase{sound_fixtures::TinyGdm(Pans({0, 15, 8, 8, 16})), 5},
-                                           CountCase{sound_fixtures::TinyMod(), 4}));
+                                           CountCase{sound_fixtures::TinyS3m(), 4}));
 
 TEST_F(StartSoundAlone, PrintsAnEmptyLineBeforeTheMusicStarts) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   screen_.PrintText("before", display::LineEnd::yes);
   ASSERT_EQ(Start(), std::nullopt);
   screen_.PrintText("after", display::LineEnd::no);
@@ -281,7 +283,7 @@ TEST_F(StartSoundAlone, PrintsAnEmptyLineBeforeTheMusicStarts) {
 }
 
 TEST_F(StartSoundAlone, KeepsTheModuleOpenForReadingAndWriting) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   ASSERT_EQ(Start(), std::nullopt);
   ASSERT_TRUE(session_.module_handle.has_value());
   EXPECT_EQ(::fcntl(ModuleDescriptor(), F_GETFL) & O_ACCMODE, O_RDWR);
@@ -292,7 +294,7 @@ TEST_F(StartSoundAlone, KeepsTheModuleOpenForReadingAndWriting) {
 }
 
 TEST_F(StartSoundAlone, LoadsAReadOnlyModule) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   std::filesystem::permissions(folder_ / "ORCHSTM.GDM", std::filesystem::perms::owner_read |
                                                             std::filesystem::perms::group_read |
                                                             std::filesystem::perms::others_read);
@@ -304,7 +306,7 @@ TEST_F(StartSoundAlone, LoadsAReadOnlyModule) {
 }
 
 TEST_F(StartSoundAlone, HandsTheQualityToTheCard) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   settings_.SoundQuality = 45;  // above the Sound Blaster 16's 44 kHz
   ASSERT_EQ(Start(), std::nullopt);
   EXPECT_EQ(machine_.host.audio_format().rate_hz, 44'000);
@@ -320,7 +322,7 @@ TEST_F(StartSoundAlone, WithoutAnAudioDeviceTheSoundDeviceDoesNotRespond) {
 }
 
 TEST_F(StartSoundAlone, StopSoundSilencesAndReleasesTheKitInOrder) {
-  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyMod());
+  folder_.Write("ORCHSTM.GDM", sound_fixtures::TinyS3m());
   ASSERT_EQ(Start(), std::nullopt);
   sound::StopSound(kit_);
   EXPECT_EQ(kit_.calls(), kAllCalls);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Parameterised cases by name: gtest names each test after its case, and prints the case, with
 // these instead of the case's raw bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An audio output for kit tests: records what was opened and lets the test pull the mix.
 #include <cstdint>

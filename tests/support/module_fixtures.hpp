@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small music modules built byte by byte, so tests do not depend on the tune being composed.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/screen_text.hpp"
 
 namespace testing_support {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading the text screen in tests, by 1-based row and column like the demo.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Real files for the sound tests: a temporary folder, card driver texts and module files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A host for tests: no window, no sound device, no output. Probes run at chosen virtual times,
 // so a test can look at the screen, the DAC and the keyboard in the middle of a whole run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The whole demo on a fresh test PC whose disk is rooted at a data folder.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GDM writer: byte layout by the public GDM 1.0 description, and what libxmp (the
 // reference loader) reads back.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The score format and how its parts are laid out on pattern rows.
 #include <gtest/gtest.h>
 
@@ -129,9 +130,11 @@ TEST(ScoreParser, NamesTheLineOfTheFirstFault) {
 }
 
 TEST(Arrange, LaysPartsOnRowsWithTransposeVolumeDelayAndRepeat) {
-  const Module module = Arrange(ParseWithTune("  C#4 . Bb3v20 . | E4:401 ^ .v12 x", kRest));
-  ASSERT_EQ(module.patterns.size(), 2u);
-  EXPECT_EQ(module.orders, (std::vector<std::uint8_t>{0, 1}));
+  const Module module = Arrange(ParseWithTune("  C#4 . Bb3v20 . | E4:401 ^ .v12 x", std::string(kRest) + "restart 0\n"));
+  // Pattern two after one opens with what one's delayed tune ran past its end.
+  ASSERT_EQ(module.patterns.size(), 3u);
+  EXPECT_EQ(module.orders, (std::vector<std::uint8_t>{0, 2}));
+  EXPECT_EQ(module.patterns[2].name, "two<one");
   const Pattern& one = module.patterns[0];
   auto lead = [&](int row) { return one.rows[static_cast<std::size_t>(row)][0]; };
   // First tune: every fourth row, volumes at the score's mix of 50%.
@@ -150,7 +153,10 @@ TEST(Arrange, LaysPartsOnRowsWithTransposeVolumeDelayAndRepeat) {
   EXPECT_EQ(lead(32 + 6).pitch, (Pitch{5, 1}));
   EXPECT_EQ(lead(32 + 6).volume, 10);
   EXPECT_EQ(lead(32 + 14).pitch, (Pitch{4, 10}));
-  EXPECT_EQ(lead(32 + 2).pitch, (Pitch{5, 0}));  // row 28 + 6 wraps round to row 2
+  // Its last step, row 28 + 6, is past the end: it opens the next pattern, not this one.
+  EXPECT_TRUE(lead(32 + 2).Empty());
+  EXPECT_EQ(module.patterns[2].rows[2][0].pitch, (Pitch{5, 0}));
+  EXPECT_EQ(module.patterns[2].rows[0][1].pitch, (Pitch{2, 2}));  // the pattern's own beat stays
   // The beat twice over: the key note, and a cut carrying no instrument.
   auto drum = [&](int row) { return one.rows[static_cast<std::size_t>(row)][1]; };
   for (int start : {0, 32}) {
@@ -160,6 +166,87 @@ TEST(Arrange, LaysPartsOnRowsWithTransposeVolumeDelayAndRepeat) {
     EXPECT_EQ(drum(start + 16).volume, 15);
     EXPECT_EQ(drum(start + 16).effect, (Effect{effect_type::kVolumeSlide, 0x02}));
     EXPECT_EQ(drum(start + 24).volume, 0);
+  }
+}
+
+TEST(ScoreParser, ReadsTiesIntendedClashesAndRoles) {
+  const Score score = ParseWithTune("  C4 D4~ E4!v20 F4~!", "instrument low bass role=harmony\norder\n  all\n");
+  const std::vector<Token>& tokens = score.parts[0].tokens;
+  EXPECT_FALSE(tokens[0].effect);
+  EXPECT_EQ(tokens[1].effect, (Effect{effect_type::kTonePortamento, 0xFF}));
+  EXPECT_TRUE(tokens[2].clash_intended);
+  EXPECT_EQ(tokens[2].volume, 20);
+  EXPECT_TRUE(tokens[3].clash_intended);
+  EXPECT_TRUE(tokens[3].effect);
+  EXPECT_FALSE(score.instruments[0].role);
+  EXPECT_EQ(score.instruments[2].role, Role::Harmony);
+  struct Case {
+    std::string tune_line, rest, says;
+  };
+  const Case cases[] = {
+      {"  C4:A02~", "", "a tied note cannot carry another effect"},
+      {"  C4:A02:401", "", "one effect a step"},
+      {"  .~", "", "cannot read"},
+      {"  C4", "instrument odd bass role=lead\n", "role must be"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseWithTune(c.tune_line, c.rest + "order\n  all\n");
+      ADD_FAILURE() << "no error for " << c.tune_line << " / " << c.rest;
+    } catch (const ComposeError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  }
+}
+
+// Delayed notes past a pattern's end open whichever pattern follows in the order, so a
+// pattern that follows two others is laid twice; the way round must open as the first pass.
+TEST(Arrange, DelayedNotesSpillIntoTheNextOrder) {
+  constexpr const char* kSpill = R"(part late inst=bang step=16 key=D2
+  . . . x
+pattern echo
+  lead: tune>4
+  drum: late>8
+pattern plain
+  drum: beat
+pattern end
+  drum: beat
+order
+  all plain echo plain echo end
+)";
+  const std::string beat = std::string(kRest).substr(0, std::string(kRest).find("pattern"));
+  const Module module = Arrange(ParseWithTune("  C4 . . . . . . . . . . . . . . E4", beat + kSpill));
+  // plain, echo, plain<echo, echo again, end<echo.
+  EXPECT_EQ(module.orders, (std::vector<std::uint8_t>{1, 0, 3, 0, 4}));
+  ASSERT_EQ(module.patterns.size(), 5u);
+  const Pattern& after = module.patterns[3];
+  EXPECT_EQ(after.name, "plain<echo");
+  EXPECT_EQ(after.rows[0][0].pitch, (Pitch{4, 4}));  // row 60 + 4
+  EXPECT_EQ(after.rows[0][1].pitch, (Pitch{2, 2}));  // its own beat stays
+  EXPECT_EQ(module.patterns[0].rows[56][1].pitch, (Pitch{2, 2}));  // row 48 + 8 fits
+  EXPECT_TRUE(module.patterns[1].rows[0][0].Empty());
+
+  struct Case {
+    std::string tune_line, rest, says;
+  };
+  const Case cases[] = {
+      // The spilt note lands on a row the next pattern fills itself.
+      {"  C4 . . . . . . . . . . . . . . E4",
+       "pattern p\n  lead: tune>4\npattern q\n  lead: tune\norder\n  all p q\n", "holds two cells"},
+      // Within one line, a delayed part runs into the next part's notes.
+      {"  C4 . . . . . . E4", "pattern p\n  lead: tune>4 tune\norder\n  all p\n", "holds two cells"},
+      // The end spills into order 1, which the first pass entered from plain silence.
+      {"  C4 . . . . . . . . . . . . . . E4",
+       "pattern p\n  drum: beat\npattern q\n  lead: tune>4\norder\n  all p p q\nrestart 1\n",
+       "spills other delayed notes"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Arrange(ParseWithTune(c.tune_line, beat + c.rest));
+      ADD_FAILURE() << "no error for " << c.rest;
+    } catch (const ComposeError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Instrument synthesis: deterministic, in tune, and looped so that both readings of a GDM
 // loop (from loop_start, or from twice that) come round without a seam.
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 constexpr double kMiddleC_hz = 261.6255653;
 
 InstrumentDef Def(const std::string& kind, std::map<std::string, double> params = {}) {
-  return InstrumentDef{kind, kind, 48, std::move(params), 1};
+  return InstrumentDef{kind, kind, 48, std::move(params), 1, std::nullopt};
 }
 
 // Power of the sample's signal at `cycles_per_frame` (Goertzel).

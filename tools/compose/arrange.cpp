@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "arrange.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "compose_error.hpp"
 
@@ -38,6 +41,7 @@ Cell CellFor(const Token& token, const PartDef& part, const PartRef& ref, int in
       cell.pitch = Transpose(token.kind == TokenKind::Note ? token.pitch : part.key, ref.transpose);
       cell.instrument = instrument;
       cell.volume = Scaled(token.volume.value_or(default_volume), percent);
+      cell.clash_intended = token.clash_intended;
       break;
     case TokenKind::Cut:
       cell.volume = 0;
@@ -49,9 +53,30 @@ Cell CellFor(const Token& token, const PartDef& part, const PartRef& ref, int in
   return cell;
 }
 
-Pattern BuildPattern(const Score& score, const PatternDef& def) {
+// A delayed note past the end of its pattern: it opens the next one.
+struct Spill {
+  int row;
+  std::size_t channel;
+  Cell cell;
+  friend bool operator==(const Spill&, const Spill&) = default;
+};
+
+// A pattern as the score writes it, and the delayed notes that run past its end into
+// whatever pattern plays next.
+struct Laid {
   Pattern pattern;
-  pattern.name = def.name;
+  std::vector<Spill> spill;
+};
+
+void Place(Pattern& pattern, std::size_t row, std::size_t channel, const Cell& cell, const std::string& where) {
+  Cell& slot = pattern.rows[row][channel];
+  if (!slot.Empty()) throw ComposeError(where + ": row " + std::to_string(row) + " holds two cells");
+  slot = cell;
+}
+
+Laid LayPattern(const Score& score, const PatternDef& def) {
+  Laid laid;
+  laid.pattern.name = def.name;
   std::vector<bool> filled(score.channels.size(), false);
   for (const ChannelLine& line : def.lines) {
     const std::size_t channel = IndexOf(score.channels, line.channel, "channel");
@@ -59,26 +84,85 @@ Pattern BuildPattern(const Score& score, const PatternDef& def) {
       throw ComposeError("pattern " + def.name + " fills channel " + line.channel + " twice");
     }
     filled[channel] = true;
+    const std::string where = "pattern " + def.name + ", channel " + line.channel;
     int row = 0;
     for (const PartRef& ref : line.parts) {
       const PartDef& part = score.parts[IndexOf(score.parts, ref.name, "part")];
       const std::size_t instrument = IndexOf(score.instruments, part.instrument, "instrument");
       for (int repeat = 0; repeat < ref.repeat; ++repeat) {
         if (part.tokens.empty()) throw ComposeError("part " + part.name + " has no steps");
-        if (row + part.Rows() > kRowsPerPattern) {
-          throw ComposeError("pattern " + def.name + ", channel " + line.channel + ": parts run past row 64");
-        }
+        if (row + part.Rows() > kRowsPerPattern) throw ComposeError(where + ": parts run past row 64");
         for (std::size_t i = 0; i < part.tokens.size(); ++i) {
-          const int at = row + (static_cast<int>(i) * part.step + ref.delay_rows) % part.Rows();
-          pattern.rows[static_cast<std::size_t>(at)][channel] =
-              CellFor(part.tokens[i], part, ref, static_cast<int>(instrument) + 1, score.instruments[instrument].volume,
-                      score.mix_percent);
+          const Cell cell = CellFor(part.tokens[i], part, ref, static_cast<int>(instrument) + 1,
+                                    score.instruments[instrument].volume, score.mix_percent);
+          if (cell.Empty()) continue;
+          // A delayed part sounds later; what runs past the pattern's end opens the next one.
+          const int at = row + static_cast<int>(i) * part.step + ref.delay_rows;
+          if (at < kRowsPerPattern) {
+            Place(laid.pattern, static_cast<std::size_t>(at), channel, cell, where);
+          } else {
+            laid.spill.push_back(Spill{at - kRowsPerPattern, channel, cell});
+          }
         }
         row += part.Rows();
       }
     }
   }
+  return laid;
+}
+
+// The pattern with the notes spilt from the one before laid on its first rows.
+Pattern WithSpill(const Laid& laid, std::span<const Spill> spill, const std::string& from) {
+  Pattern pattern = laid.pattern;
+  for (const Spill& s : spill) {
+    Place(pattern, static_cast<std::size_t>(s.row), s.channel, s.cell,
+          "pattern " + laid.pattern.name + " after " + from);
+  }
+  if (!spill.empty()) pattern.name += "<" + from;
   return pattern;
+}
+
+// One module pattern for each pattern of the score and each different spill it receives.
+void LayOrders(Module& module, const Score& score, const std::vector<Laid>& laid) {
+  std::vector<std::size_t> plays;  // the score's pattern at each order
+  for (const Section& section : score.sections) {
+    for (const std::string& name : section.patterns) plays.push_back(IndexOf(score.patterns, name, "pattern"));
+  }
+  if (plays.empty() || plays.size() > 256) throw ComposeError("need 1 to 256 orders");
+  for (const Laid& l : laid) module.patterns.push_back(l.pattern);
+  struct Variant {
+    std::size_t pattern;
+    std::vector<Spill> spill;
+    std::size_t index;
+  };
+  std::vector<Variant> variants;
+  for (std::size_t order = 0; order < plays.size(); ++order) {
+    const std::vector<Spill> none;
+    const std::vector<Spill>& spill = order == 0 ? none : laid[plays[order - 1]].spill;
+    std::size_t index = plays[order];
+    if (!spill.empty()) {
+      auto found = std::find_if(variants.begin(), variants.end(),
+                                [&](const Variant& v) { return v.pattern == index && v.spill == spill; });
+      if (found == variants.end()) {
+        variants.push_back(Variant{index, spill, module.patterns.size()});
+        module.patterns.push_back(WithSpill(laid[index], spill, laid[plays[order - 1]].pattern.name));
+        found = variants.end() - 1;
+      }
+      index = found->index;
+    }
+    module.orders.push_back(static_cast<std::uint8_t>(index));
+  }
+  if (module.patterns.size() > 256) throw ComposeError("more than 256 patterns");
+  // The way round must open the restart order as the first pass did.
+  if (score.restart && static_cast<std::size_t>(*score.restart) < plays.size()) {
+    const std::size_t restart = static_cast<std::size_t>(*score.restart);
+    const std::vector<Spill> none;
+    const std::vector<Spill>& first = restart == 0 ? none : laid[plays[restart - 1]].spill;
+    if (laid[plays.back()].spill != first) {
+      throw ComposeError("pattern " + laid[plays.back()].pattern.name +
+                         " spills other delayed notes into the restart order than its first pass had");
+    }
+  }
 }
 
 void AddJump(Module& module, std::uint8_t target) {
@@ -110,14 +194,9 @@ Module Arrange(const Score& score) {
   for (const ChannelDef& channel : score.channels) {
     module.channels.push_back(Channel{channel.name, static_cast<std::uint8_t>(channel.pan)});
   }
-  for (const PatternDef& def : score.patterns) module.patterns.push_back(BuildPattern(score, def));
-  if (module.patterns.size() > 256) throw ComposeError("more than 256 patterns");
-  for (const Section& section : score.sections) {
-    for (const std::string& name : section.patterns) {
-      module.orders.push_back(static_cast<std::uint8_t>(IndexOf(score.patterns, name, "pattern")));
-    }
-  }
-  if (module.orders.empty() || module.orders.size() > 256) throw ComposeError("need 1 to 256 orders");
+  std::vector<Laid> laid;
+  for (const PatternDef& def : score.patterns) laid.push_back(LayPattern(score, def));
+  LayOrders(module, score, laid);
   if (score.restart) {
     if (static_cast<std::size_t>(*score.restart) >= module.orders.size()) {
       throw ComposeError("restart order is past the end of the order list");

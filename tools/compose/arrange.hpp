@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lays a score's parts out on pattern rows and builds the order list.
 #pragma once
 

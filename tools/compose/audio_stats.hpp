@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Level and silence measures of a rendered tune.
 #pragma once
 

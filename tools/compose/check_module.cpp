@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // check_module: loads a module with libxmp (or reads another player's WAV render), renders
 // it and checks what the tune promises: channels, length before the loop, levels, no long
-// silence and a seamless loop back to the start.
+// silence and a seamless loop back to the order it restarts at.
 //
 //   check_module MODULE [--channels MIN MAX] [--duration MIN MAX] [--peak-below DB]
 //                       [--rms MIN MAX] [--max-silence S]
@@ -75,30 +76,33 @@ void CheckAudio(Checker& checker, const check::Audio& audio, double song_s, cons
 
 using Context = std::unique_ptr<std::remove_pointer_t<xmp_context>, decltype(&xmp_free_context)>;
 
-// The loop is seamless when the last order's pattern ends (row 63) on a jump to order 0 and
-// no earlier row of it breaks off.
-bool EndsWithJumpToStart(const xmp_module& mod) {
+// The loop is seamless when the last order's pattern ends (row 63) on a jump back and no
+// earlier row of it breaks off. Gives the order it jumps to.
+std::optional<int> JumpAtEnd(const xmp_module& mod) {
   const int pattern = mod.xxo[mod.len - 1];
   const xmp_pattern& pat = *mod.xxp[pattern];
-  bool jump_at_end = false;
+  std::optional<int> target;
   for (int channel = 0; channel < mod.chn; ++channel) {
     const xmp_track& track = *mod.xxt[pat.index[channel]];
     for (int row = 0; row < pat.rows && row < track.rows; ++row) {
       const xmp_event& e = track.event[row];
       for (auto [type, param] : {std::pair{e.fxt, e.fxp}, std::pair{e.f2t, e.f2p}}) {
         const bool jump = type == 0x0B, brk = type == 0x0D;
-        if ((jump || brk) && row != pat.rows - 1) return false;
-        if (jump && row == pat.rows - 1 && param == 0) jump_at_end = true;
+        if ((jump || brk) && row != pat.rows - 1) return std::nullopt;
+        if (jump && row == pat.rows - 1 && param < mod.len - 1) target = param;
       }
     }
   }
-  return jump_at_end && pat.rows == 64;
+  if (pat.rows != 64) return std::nullopt;
+  return target;
 }
 
 struct Render {
   check::Audio audio{44100, 2, {}};
   double duration_s = 0;  // libxmp's length of the tune before it loops
-  double loop_at_s = -1;  // where the rendering came round to the start
+  double loop_at_s = -1;  // where the rendering came round to the restart order
+  int restart_order = 0;
+  double restart_s = -1;  // where the restart order first played
 };
 
 // Loads the module and renders the tune and `extra_s` seconds past its loop point.
@@ -120,7 +124,9 @@ std::optional<Render> RenderModule(const std::string& path, double extra_s, Chec
     checker.Expect(mod.chn >= limits.channels->first && mod.chn <= limits.channels->second,
                    "channels in " + Range(limits.channels->first, limits.channels->second));
   }
-  checker.Expect(EndsWithJumpToStart(mod), "the last pattern ends on a jump back to order 0");
+  const std::optional<int> target = JumpAtEnd(mod);
+  checker.Expect(target.has_value(), "the last pattern ends on a jump back");
+  render.restart_order = target.value_or(0);
 
   if (xmp_start_player(context.get(), render.audio.rate_hz, 0) != 0) {
     checker.Expect(false, "libxmp starts the player");
@@ -131,6 +137,9 @@ std::optional<Render> RenderModule(const std::string& path, double extra_s, Chec
     if (xmp_play_frame(context.get()) != 0) break;
     xmp_get_frame_info(context.get(), &frame);
     if (frame.loop_count > 0 && render.loop_at_s < 0) render.loop_at_s = render.audio.Seconds();
+    if (frame.pos == render.restart_order && render.restart_s < 0) {
+      render.restart_s = render.audio.Seconds();
+    }
     const auto* pcm = static_cast<const std::int16_t*>(frame.buffer);
     for (int i = 0; i < frame.buffer_size / 2; ++i) render.audio.samples.push_back(static_cast<float>(pcm[i]) / 32768.0f);
   }
@@ -144,21 +153,26 @@ int CheckModule(const std::string& path, const Limits& limits) {
   // Render a bar and more past the loop point, to hear the way round.
   const std::optional<Render> render = RenderModule(path, 6.0, checker, limits);
   if (!render) return 1;
-  std::cout << "loop back to the start after " << render->loop_at_s << " s\n";
+  std::cout << "loop back to order " << render->restart_order << " (first at " << render->restart_s << " s) after "
+            << render->loop_at_s << " s\n";
+  checker.Expect(render->restart_s >= 0, "the restart order plays");
   checker.Expect(render->loop_at_s > 0 && std::abs(render->loop_at_s - render->duration_s) < 0.2,
                  "the tune loops where it ends");
   checker.Expect(check::WindowRmsDbfs(render->audio, render->loop_at_s - 0.5, 0.5) > -40 &&
                      check::WindowRmsDbfs(render->audio, render->loop_at_s, 0.5) > -40,
                  "sound runs on through the loop point");
   // Once the last notes before the loop have died away, the way round must sound as the
-  // start did: nothing held over, nothing missing.
+  // first pass did there: nothing held over, nothing missing. Tied strings carry on from
+  // wherever their loop had got to, so the beating of their voices falls elsewhere: windows
+  // of half a second even that out and still hear a note too many or too few.
   double worst_db = 0;
-  for (double t = 2.0; t < 6.0; t += 0.25) {
-    const double first = check::WindowRmsDbfs(render->audio, t, 0.25);
-    const double again = check::WindowRmsDbfs(render->audio, render->loop_at_s + t, 0.25);
+  for (double t = 2.0; t < 6.0; t += 0.5) {
+    const double first = check::WindowRmsDbfs(render->audio, render->restart_s + t, 0.5);
+    const double again = check::WindowRmsDbfs(render->audio, render->loop_at_s + t, 0.5);
     worst_db = std::max(worst_db, std::abs(first - again));
   }
-  std::cout << "second time round, 2 to 6 s in: within " << worst_db << " dB of the first\n";
+  std::cout << "second time round, 2 to 6 s into order " << render->restart_order << ": within " << worst_db
+            << " dB of the first\n";
   checker.Expect(worst_db < 1.0, "the way round sounds as the start did");
   CheckAudio(checker, render->audio, render->duration_s, limits);
   return checker.Failed() ? 1 : 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small signal-processing pieces shared by the instrument recipes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes a module as a GDM 1.0 file (little-endian; header, orders, sample headers,
 // patterns, then unsigned 16-bit sample data).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // compose SCORE OUTPUT.GDM: reads a score, synthesises its instruments and writes the module.
 #include <fstream>
 #include <iostream>
@@ -5,6 +6,7 @@
 #include <sstream>
 
 #include "arrange.hpp"
+#include "clash_check.hpp"
 #include "compose_error.hpp"
 #include "gdm_writer.hpp"
 #include "score.hpp"
@@ -36,6 +38,12 @@ int main(int argc, char** argv) {
   try {
     const compose::Score score = compose::ParseScore(ReadFile(argv[1]));
     compose::Module module = compose::Arrange(score);
+    const std::vector<compose::Clash> clashes = compose::FindClashes(module, score);
+    if (!clashes.empty()) {
+      for (const compose::Clash& clash : clashes) std::cerr << argv[1] << ": clash: " << compose::Describe(clash) << "\n";
+      std::cerr << argv[1] << ": " << clashes.size() << " clash(es); mark a note '!' where one is meant\n";
+      return 1;
+    }
     for (const compose::InstrumentDef& instrument : score.instruments) {
       module.samples.push_back(compose::Synthesize(instrument));
     }

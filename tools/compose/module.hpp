@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tracker module the composer builds: samples, patterns of cells and the order list,
 // in the terms of a GDM file.
 #pragma once
@@ -21,6 +22,7 @@ struct Effect {
 };
 
 namespace effect_type {
+inline constexpr std::uint8_t kTonePortamento = 0x03;
 inline constexpr std::uint8_t kVolumeSlide = 0x0A;
 inline constexpr std::uint8_t kJump = 0x0B;
 inline constexpr std::uint8_t kVolume = 0x0C;
@@ -46,6 +48,7 @@ struct Cell {
   int instrument = 0;                 // 1-based; 0 = none
   std::optional<std::uint8_t> volume;  // 0..64, written as effect C in slot 0
   std::optional<Effect> effect;        // slot 1
+  bool clash_intended = false;         // the score marked it: the clash check lets it be
   bool Empty() const { return !pitch && !volume && !effect; }
   friend bool operator==(const Cell&, const Cell&) = default;
 };

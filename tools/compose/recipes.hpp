@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The instrument recipes. Each renders a signal at its own rate; Synthesize() scales it to
 // 16 bits and works out the C-4 rate from the tone's frequency.
 #pragma once

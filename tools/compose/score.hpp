@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The score as written in a .score file: instruments, parts (one channel's line of notes),
 // patterns (parts laid on channels) and the order of patterns in sections.
 #pragma once
@@ -12,12 +13,17 @@
 
 namespace compose {
 
+// What an instrument's notes are to the clash check: melody and bass notes are held
+// against the chord tones that harmony instruments sound.
+enum class Role { None, Melody, Bass, Harmony };
+
 struct InstrumentDef {
   std::string name;
   std::string kind;  // which synthesis recipe
   int volume = 64;
   std::map<std::string, double> params;
   int line = 0;
+  std::optional<Role> role;  // unless set, the one its kind usually plays
 };
 
 enum class TokenKind { Rest, Note, Key, Cut };
@@ -29,6 +35,7 @@ struct Token {
   Pitch pitch;
   std::optional<int> volume;
   std::optional<Effect> effect;
+  bool clash_intended = false;  // '!': a clash meant as written
 };
 
 struct PartDef {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cctype>
 #include <charconv>
 #include <sstream>
@@ -37,7 +38,8 @@ double ParseNumber(std::string_view text, int line) {
   std::istringstream in{std::string(text)};
   double value = 0;
   in >> value;
-  if (in.fail() || !in.eof()) Fail(line, "'" + std::string(text) + "' is not a number");
+  // Appended, not "'" + string: GCC 12 at -O3 warns falsely of overlapping copies there.
+  if (in.fail() || !in.eof()) Fail(line, std::string("'").append(text).append("' is not a number"));
   return value;
 }
 
@@ -111,7 +113,15 @@ Token ParseToken(std::string_view text, int line) {
     Fail(line, "'" + std::string(text) + "' is not a note, '.', '^' or 'x'");
   }
   while (at < text.size()) {
-    if (text[at] == 'v') {
+    if (text[at] == '!' && token.kind == TokenKind::Note) {
+      token.clash_intended = true;
+      ++at;
+    } else if (text[at] == '~' && token.kind == TokenKind::Note) {
+      // Tied: the sounding note glides here at once instead of being struck again.
+      if (token.effect) Fail(line, "a tied note cannot carry another effect: '" + std::string(text) + "'");
+      token.effect = Effect{effect_type::kTonePortamento, 0xFF};
+      ++at;
+    } else if (text[at] == 'v') {
       std::size_t end = at + 1;
       while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
       token.volume = ParseIntIn(text.substr(at + 1, end - at - 1), 0, 64, line, "volume");
@@ -121,6 +131,7 @@ Token ParseToken(std::string_view text, int line) {
       const std::optional<int> param = ParseInt(text.substr(at + 2, 2), 16);
       if (!type || !param) Fail(line, "bad effect in '" + std::string(text) + "'");
       if (*type == effect_type::kVolume) Fail(line, "write a volume as vNN, not as an effect");
+      if (token.effect) Fail(line, "one effect a step: '" + std::string(text) + "'");
       token.effect = Effect{*type, static_cast<std::uint8_t>(*param)};
       at += 4;
     } else {
@@ -156,6 +167,14 @@ PartRef ParsePartRef(std::string_view text, int line) {
     end = next;
   }
   return ref;
+}
+
+Role ParseRole(const std::string& text, int line) {
+  if (text == "melody") return Role::Melody;
+  if (text == "bass") return Role::Bass;
+  if (text == "harmony") return Role::Harmony;
+  if (text == "none") return Role::None;
+  Fail(line, "role must be melody, bass, harmony or none, not '" + text + "'");
 }
 
 std::pair<std::string, std::string> KeyValue(const std::string& word, int line) {
@@ -250,11 +269,13 @@ class Parser {
 
   void Instrument(const std::vector<std::string>& words, int line) {
     if (words.size() < 3) Fail(line, "'instrument' needs a name and a kind");
-    InstrumentDef instrument{words[1], words[2], 64, {}, line};
+    InstrumentDef instrument{words[1], words[2], 64, {}, line, std::nullopt};
     for (std::size_t i = 3; i < words.size(); ++i) {
       const auto [key, value] = KeyValue(words[i], line);
       if (key == "volume") {
         instrument.volume = ParseIntIn(value, 0, 64, line, "volume");
+      } else if (key == "role") {
+        instrument.role = ParseRole(value, line);
       } else {
         instrument.params[key] = ParseNumber(value, line);
       }

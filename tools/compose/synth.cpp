@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "synth.hpp"
 
 #include <algorithm>
@@ -25,9 +26,9 @@ const std::vector<Recipe>& Recipes() {
       {"pluck", {{"decay", 0.45}, {"bright", 0.55}, {"body", 0.35}, {"seed", 41}}, Pluck},
       {"timpani", {{"decay", 1.5}, {"mallet", 0.5}, {"seed", 53}}, Timpani},
       {"snare", {{"decay", 0.17}, {"tone", 0.45}, {"seed", 61}}, Snare},
-      {"hat", {{"decay", 0.045}, {"seed", 71}}, Hat},
-      {"hiss", {{"length", 0.55}, {"seed", 83}}, Hiss},
-      {"kick", {{"decay", 0.32}, {"seed", 97}}, Kick},
+      {"hat", {{"decay", 0.03}, {"seed", 71}}, Hat},
+      {"hiss", {{"length", 0.4}, {"seed", 83}}, Hiss},
+      {"kick", {{"decay", 0.2}, {"click", 1.6}, {"seed", 97}}, Kick},
   };
   return recipes;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Instrument synthesis: every sound of the tune is made here from oscillators and
 // seeded noise, so the same score always gives the same bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Struck and noise recipes: timpani, snare, hat, steam hiss and the piston kick.
 #include <algorithm>
 #include <cmath>
@@ -138,20 +139,22 @@ Rendered Hiss(const Params& p) {
 }
 
 Rendered Kick(const Params& p) {
-  // A piston's thump: a sine falling from 110 to 45 Hz, with a short knock on top.
+  // A piston's thump: a sine falling from 186 Hz to settle at 86, so that its body sits at
+  // 80-120 Hz where small speakers still play it, rounded by soft saturation, with a beater's
+  // click around 3 kHz on top.
   constexpr double kRate = 22050;
   const double decay_s = Positive(p, "decay");
   dsp::Noise noise(p.Seed());
   std::vector<double> signal = Silence(kRate, decay_s * 1.8);
-  dsp::Biquad knock = dsp::Biquad::BandPass(kRate, 1800, 1.0);
+  dsp::Biquad click_band = dsp::Biquad::BandPass(kRate, 3000, 1.4);
   double phase = 0;
   for (std::size_t i = 0; i < signal.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double hz = 45 + 65 * std::exp(-t / 0.035);
+    const double hz = 86 + 100 * std::exp(-t / 0.028);
     phase += kTwoPi * hz / kRate;
     const double body = std::exp(-t / decay_s) * std::sin(phase);
-    const double click = 0.35 * std::exp(-t / 0.006) * knock.Process(noise.Next());
-    signal[i] = std::tanh(1.4 * (body + click)) * dsp::SmoothRise(t, 0.001);
+    const double click = p["click"] * std::exp(-t / 0.004) * click_band.Process(noise.Next());
+    signal[i] = (std::tanh(1.8 * body) + click) * dsp::SmoothRise(t, 0.0006);
   }
   dsp::FadeTail(signal, kRate, 0.04);
   return {std::move(signal), kRate, 0, std::nullopt};

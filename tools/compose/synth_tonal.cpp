@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pitched recipes: bowed strings, breathy lead, round bass, plucked string.
 //
 // A sustained recipe makes its sound periodic from `loop_start` on with a period that
@@ -146,9 +147,13 @@ Rendered Pluck(const Params& p) {
   if (decay_s <= 0) throw ComposeError("decay must be positive");
   const double loss = std::pow(10.0, -3.0 / (decay_s * hz));  // -60 dB after decay_s
   dsp::Noise noise(p.Seed());
+  // A finger, not a plectrum: the excitation is soft, so the note is round and its first
+  // moment no sharper than what follows (it then stands out in the mix at a lower peak).
   std::vector<double> line(delay);
-  dsp::Biquad soften = dsp::Biquad::LowPass(kRate, 1500 + 9000 * p["bright"], 0.7);
-  for (double& x : line) x = soften.Process(noise.Next());
+  dsp::Biquad soften = dsp::Biquad::LowPass(kRate, 800 + 4000 * p["bright"], 0.7);
+  dsp::Biquad soften_2 = dsp::Biquad::LowPass(kRate, 800 + 4000 * p["bright"], 0.7);
+  for (int warm = 0; warm < 64; ++warm) soften_2.Process(soften.Process(noise.Next()));
+  for (double& x : line) x = soften_2.Process(soften.Process(noise.Next()));
   // Pluck a fifth of the way along the string: a comb on the excitation.
   std::vector<double> plucked(delay);
   const std::size_t position = delay / 5;
@@ -157,13 +162,14 @@ Rendered Pluck(const Params& p) {
 
   std::vector<double> signal(static_cast<std::size_t>(kLength_s * kRate));
   dsp::Biquad body = dsp::Biquad::BandPass(kRate, 420, 2.5);
+  dsp::Biquad no_rumble = dsp::Biquad::HighPass(kRate, 70, 0.7);  // the soft excitation's DC
   std::size_t at = 0;
   for (std::size_t i = 0; i < signal.size(); ++i) {
     const std::size_t next = (at + 1) % delay;
     const double y = line[at];
     line[at] = loss * 0.5 * (line[at] + line[next]);
     at = next;
-    signal[i] = y + p["body"] * body.Process(y);
+    signal[i] = no_rumble.Process(y + p["body"] * body.Process(y));
   }
   dsp::FadeTail(signal, kRate, 0.05);
   return {std::move(signal), kRate, hz, std::nullopt};

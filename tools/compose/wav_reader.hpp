@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads the WAV files other players render: 16-bit PCM or 32-bit float.
 #pragma once
 

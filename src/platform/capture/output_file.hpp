@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A file a capture writes, through stdio, with the system's reason when it cannot. A regular
 // file is written under a temporary name in its folder and renamed into place only when it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Screenshots as PNG files, through libpng.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The text screen as text: for --text-dump files and for the terminal at exit.
 #include <string>

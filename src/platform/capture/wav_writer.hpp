@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // --wav: 16-bit PCM as mixed. The header's sizes are filled in when the writer closes.
 #include <atomic>

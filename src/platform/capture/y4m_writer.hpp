@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // --video: every retrace as a YUV4MPEG2 frame, 640x480, 70 fps, 4:4:4.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What every host does at each retrace and at the end: screenshots at virtual times, the video
 // and the WAV file.

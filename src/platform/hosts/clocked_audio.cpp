@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/clocked_audio.hpp"
 
 #include <span>
@@ -22,7 +23,12 @@ std::int64_t ClockedAudio::FramesDue(std::int64_t now_ns, int rate_hz) {
 }
 
 void ClockedAudio::CatchUp(std::int64_t now_ns) {
-  const std::int64_t frames = FramesDue(now_ns, format_.rate_hz) - frames_done_;
+  RenderFrames(FramesDue(now_ns, format_.rate_hz) - frames_done_);
+}
+
+void ClockedAudio::Drain() { RenderFrames(static_cast<std::int64_t>(source_.OwedFrames())); }
+
+void ClockedAudio::RenderFrames(std::int64_t frames) {
   if (frames <= 0) return;
   buffer_.assign(static_cast<std::size_t>(frames * format_.channels), 0);
   source_.Render(buffer_);

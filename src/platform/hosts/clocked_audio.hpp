@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Audio on the virtual clock: at each retrace the source renders exactly the frames due by
 // then, so a run's mix is the same on every machine and every run.
@@ -17,11 +18,15 @@ class ClockedAudio {
 
   // Renders the frames due by `now_ns`: floor(now_ns * rate / 1e9) minus those so far.
   void CatchUp(std::int64_t now_ns);
+  // Renders what the source still owes at once, ahead of the clock: the stream is closing.
+  void Drain();
   std::int64_t frames_rendered() const { return frames_done_ - frames_at_start_; }
 
   static std::int64_t FramesDue(std::int64_t now_ns, int rate_hz);
 
  private:
+  void RenderFrames(std::int64_t frames);
+
   AudioFormat format_;
   AudioSource& source_;
   capture::WavWriter* wav_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What every host leaves behind at exit: the final text screen on standard output, the way it
 // stayed on the DOS console.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the command line asks of a host: captures, a safety net and window settings.
 #include <cstdint>

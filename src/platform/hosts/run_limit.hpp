@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // --stop-after: every host asks at each retrace, and the run ends there with status 3.
 #include <cstdint>

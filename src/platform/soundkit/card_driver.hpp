@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Card driver files (*.MSE): our own text description of one sound card, read by OpenCardDriver.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soundkit/mixer.hpp"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ void XmpContext::Free::operator()(char* context) const {
 void Mixer::SetCard(const MixFormat& format, std::vector<std::byte> buffer) {
   const std::lock_guard lock(mutex_);
   StopLocked();
+  ramp_.clear();  // mixed for the card before
   format_ = format;
   buffer_ = std::move(buffer);
 }
@@ -27,6 +29,7 @@ void Mixer::SetCard(const MixFormat& format, std::vector<std::byte> buffer) {
 void Mixer::ClearCard() {
   const std::lock_guard lock(mutex_);
   StopLocked();
+  ramp_.clear();
   format_ = {};
   buffer_ = {};
 }
@@ -41,18 +44,23 @@ std::int32_t Mixer::Start(int channels) {
   if (xmp_start_player(context_.get(), format_.rate_hz, flags) != 0) return 0;
   for (int channel = std::max(channels, 0); channel < XMP_MAX_CHANNELS; ++channel)
     xmp_channel_mute(context_.get(), channel, 1);
-  state_ = State::mixing;
+  state_ = State::Mixing;
   return format_.rate_hz;
 }
 
 void Mixer::Play() {
   const std::lock_guard lock(mutex_);
-  if (state_ == State::mixing) state_ = State::playing;
+  if (state_ == State::Mixing) {
+    state_ = State::Playing;
+    ramp_.clear();  // the song itself follows on
+  }
 }
 
 void Mixer::Halt() {
   const std::lock_guard lock(mutex_);
-  if (state_ == State::playing) state_ = State::mixing;
+  if (state_ != State::Playing) return;
+  RampOutLocked();
+  state_ = State::Mixing;
 }
 
 void Mixer::Stop() {
@@ -66,8 +74,26 @@ void Mixer::Release() {
 }
 
 void Mixer::StopLocked() {
-  if (state_ != State::idle) xmp_end_player(context_.get());
-  state_ = State::idle;
+  if (state_ == State::Playing) RampOutLocked();
+  if (state_ != State::Idle) xmp_end_player(context_.get());
+  state_ = State::Idle;
+}
+
+void Mixer::RampOutLocked() {
+  const std::size_t channels = static_cast<std::size_t>(format_.channels);
+  const std::size_t frames = static_cast<std::size_t>(format_.rate_hz) * kStopRamp_ms / 1000;
+  ramp_.assign(frames * channels, 0);
+  ramp_played_ = 0;
+  if (ramp_.empty()) return;
+  Mix(ramp_);
+  // Straight down to the last frame's zero: a few milliseconds are too short to hear the shape.
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    const double gain = static_cast<double>(frames - 1 - frame) / static_cast<double>(frames);
+    for (std::size_t c = 0; c < channels; ++c) {
+      std::int16_t& sample = ramp_[frame * channels + c];
+      sample = static_cast<std::int16_t>(sample * gain);
+    }
+  }
 }
 
 void Mixer::ReleaseLocked() {
@@ -78,13 +104,31 @@ void Mixer::ReleaseLocked() {
 
 void Mixer::Render(std::span<std::int16_t> interleaved) {
   const std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock() || state_ != State::playing) {
+  if (!lock.owns_lock()) {
     std::ranges::fill(interleaved, std::int16_t{0});
     return;
   }
+  if (state_ == State::Playing) {
+    Mix(interleaved);
+    return;
+  }
+  const std::size_t owed = std::min(interleaved.size(), ramp_.size() - ramp_played_);
+  std::copy_n(ramp_.begin() + static_cast<std::ptrdiff_t>(ramp_played_), owed, interleaved.begin());
+  ramp_played_ += owed;
+  std::ranges::fill(interleaved.subspan(owed), std::int16_t{0});
+}
+
+std::size_t Mixer::OwedFrames() {
+  const std::lock_guard lock(mutex_);
+  if (format_.channels <= 0) return 0;
+  return (ramp_.size() - ramp_played_) / static_cast<std::size_t>(format_.channels);
+}
+
+void Mixer::Mix(std::span<std::int16_t> interleaved) {
   const std::size_t sample_bytes = static_cast<std::size_t>(format_.bits / 8);
   const std::size_t frame_samples = static_cast<std::size_t>(format_.channels);
-  const std::size_t piece_samples = buffer_.size() / sample_bytes / frame_samples * frame_samples;
+  const std::size_t piece_samples =
+      sample_bytes == 0 || frame_samples == 0 ? 0 : buffer_.size() / sample_bytes / frame_samples * frame_samples;
   if (piece_samples == 0) {
     std::ranges::fill(interleaved, std::int16_t{0});
     return;

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The mixer: owns the libxmp context and renders the loaded module for the audio output. The
 // output calls Render from any thread; the kit's operations lock only long enough to change
 // state, and Render never waits for them (it gives silence while they hold the lock).
+// When the song stops sounding (Halt, Stop, Release), the output still gets the next few
+// milliseconds of the mix fading to silence, so that the stop does not click.
 #include <xmp.h>
 
 #include <cstddef>
@@ -54,11 +57,16 @@ class Mixer final : public AudioSource {
   void Release();
 
   void Render(std::span<std::int16_t> interleaved) override;
+  std::size_t OwedFrames() override;
+
+  static constexpr int kStopRamp_ms = 8;
 
  private:
-  enum class State { idle, mixing, playing };
+  enum class State { Idle, Mixing, Playing };
   void StopLocked();
   void ReleaseLocked();
+  void RampOutLocked();
+  void Mix(std::span<std::int16_t> out);
   void MixPiece(std::span<std::int16_t> out);
 
   std::mutex mutex_;
@@ -66,7 +74,10 @@ class Mixer final : public AudioSource {
   MixFormat format_{};
   std::vector<std::byte> buffer_;
   bool module_loaded_ = false;
-  State state_ = State::idle;
+  State state_ = State::Idle;
+  // The ramp to silence owed to the output since the song stopped, and how much it has had.
+  std::vector<std::int16_t> ramp_;
+  std::size_t ramp_played_ = 0;
 };
 
 }  // namespace platform::soundkit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soundkit/module_loader.hpp"
 
 #include <algorithm>
@@ -5,7 +6,10 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
+
+#include "platform/soundkit/module_checks.hpp"
 
 namespace platform::soundkit {
 
@@ -27,11 +31,11 @@ bool HasAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_
 std::int16_t StatusFromLibrary(int error, bool gdm) {
   switch (-error) {
     // A file with both GDM signatures that libxmp still refuses is a damaged GDM.
-    case XMP_ERROR_FORMAT: return Code(gdm ? LoadStatus::corrupt : LoadStatus::unknown_format);
-    case XMP_ERROR_LOAD: return Code(LoadStatus::corrupt);
-    case XMP_ERROR_DEPACK: return Code(LoadStatus::cannot_unpack);
+    case XMP_ERROR_FORMAT: return Code(gdm ? LoadStatus::Corrupt : LoadStatus::UnknownFormat);
+    case XMP_ERROR_LOAD: return Code(LoadStatus::Corrupt);
+    case XMP_ERROR_DEPACK: return Code(LoadStatus::CannotUnpack);
     case XMP_ERROR_SYSTEM:
-      if (xmp_syserrno() == ENOMEM) return Code(LoadStatus::out_of_memory);
+      if (xmp_syserrno() == ENOMEM) return Code(LoadStatus::OutOfMemory);
       return static_cast<std::int16_t>(kSystemErrorBase + xmp_syserrno());
     default: return static_cast<std::int16_t>(kLibraryFailureBase - error);
   }
@@ -103,7 +107,7 @@ ModuleBytes ReadModuleBytes(Disk& disk, FileHandle file_handle, std::uint32_t fi
   try {
     std::size_t filled = 0;
     for (;;) {
-      if (filled > kMaxModuleBytes) return {Code(LoadStatus::out_of_memory), {}};
+      if (filled > kMaxModuleBytes) return {Code(LoadStatus::OutOfMemory), {}};
       result.bytes.resize(filled + kReadPiece);
       const Result<std::size_t> got = disk.ReadAt(
           file_handle, std::uint64_t{file_offset} + filled,
@@ -114,31 +118,40 @@ ModuleBytes ReadModuleBytes(Disk& disk, FileHandle file_handle, std::uint32_t fi
     }
     result.bytes.resize(filled);
   } catch (const std::bad_alloc&) {
-    return {Code(LoadStatus::out_of_memory), {}};
+    return {Code(LoadStatus::OutOfMemory), {}};
   }
   return result;
 }
 
 std::int16_t LoadModule(xmp_context context, std::span<const std::uint8_t> bytes,
                         ModuleHeader& header) {
-  if (bytes.empty()) return Code(LoadStatus::unknown_format);
-  const bool gdm = HasAt(bytes, 0, kGdmId);
-  if (gdm && bytes.size() < kSecondIdOffset + kGdmSecondId.size()) return Code(LoadStatus::corrupt);
-  if (gdm && !HasAt(bytes, kSecondIdOffset, kGdmSecondId)) return Code(LoadStatus::bad_format_id);
-  if (gdm && !GdmPointsInside(bytes)) return Code(LoadStatus::corrupt);
+  const std::optional<ModuleFormat> format = FormatOf(bytes);
+  if (!format) return Code(LoadStatus::UnknownFormat);
+  const bool gdm = format == ModuleFormat::Gdm;
+  if (gdm && bytes.size() < kSecondIdOffset + kGdmSecondId.size()) return Code(LoadStatus::Corrupt);
+  if (gdm && !HasAt(bytes, kSecondIdOffset, kGdmSecondId)) return Code(LoadStatus::BadFormatId);
+  if (gdm && !GdmPointsInside(bytes)) return Code(LoadStatus::Corrupt);
+  // Signatures of ours that libxmp would read as another format: a damaged GDM or S3M.
+  if (!LibxmpLoaderIs(bytes, *format)) return Code(LoadStatus::Corrupt);
 
   const int error = xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size()));
   if (error != 0) return StatusFromLibrary(error, gdm);
+  xmp_module_info loaded{};
+  xmp_get_module_info(context, &loaded);
+  if (FindModuleFault(*loaded.mod)) {
+    xmp_release_module(context);
+    return Code(LoadStatus::Corrupt);
+  }
   bool timed = false;
   if (const int start_error = StartTempoCheck(context, timed); start_error != 0 || !timed) {
     xmp_release_module(context);
-    return start_error != 0 ? StatusFromLibrary(start_error, gdm) : Code(LoadStatus::corrupt);
+    return start_error != 0 ? StatusFromLibrary(start_error, gdm) : Code(LoadStatus::Corrupt);
   }
 
   xmp_module_info info{};
   xmp_get_module_info(context, &info);
   header = gdm ? HeaderFromGdm(bytes, *info.mod) : HeaderFromModule(*info.mod);
-  return Code(LoadStatus::loaded);
+  return Code(LoadStatus::Loaded);
 }
 
 ModuleHeader HeaderFromGdm(std::span<const std::uint8_t> file, const xmp_module& module) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Module loading for ReadModule: the bytes come through the program's own file handle, libxmp
 // loads them, and ModuleHeader is filled in the GDM header layout.
@@ -13,12 +14,12 @@
 namespace platform::soundkit {
 
 enum class LoadStatus : std::int16_t {
-  loaded = 0,
-  corrupt = 1,
-  unknown_format = 2,
-  bad_format_id = 3,
-  out_of_memory = 4,
-  cannot_unpack = 5,
+  Loaded = 0,
+  Corrupt = 1,
+  UnknownFormat = 2,
+  BadFormatId = 3,
+  OutOfMemory = 4,
+  CannotUnpack = 5,
 };
 constexpr std::int16_t Code(LoadStatus status) { return static_cast<std::int16_t>(status); }
 

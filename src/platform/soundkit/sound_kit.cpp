@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soundkit/sound_kit.hpp"
 
+#include <cerrno>
 #include <new>
 
 #include "platform/soundkit/card_driver.hpp"
@@ -28,6 +30,7 @@ std::int16_t SoundKit::OpenCardDriver(std::string_view file_name, std::uint32_t 
   ShutDown();
 
   const DriverFile file = LoadCardDriver(disk_, file_name, file_offset);
+  missing_driver_file_ = file.result == kSystemErrorBase + ENOENT ? std::string(file_name) : std::string();
   if (!file.driver) return file.result;
   const ResourceChoice resources = ChooseResources(*file.driver, {base_port, irq, dma});
   if (resources.result != DriverResult::Ready) return Code(resources.result);
@@ -108,7 +111,9 @@ void SoundKit::CloseCardDriver() {
 }
 
 void SoundKit::ShutDown() noexcept {
-  // The stream goes first, outside the mixer's lock: closing it may wait for a Render.
+  // The stream goes first, outside the mixer's lock: closing it may wait for a Render. Before
+  // it goes it plays out the fade of a song that just stopped.
+  if (state_->stream) state_->stream->Drain();
   state_->stream.reset();
   state_->mixer.ClearCard();
   state_->driver_open = false;

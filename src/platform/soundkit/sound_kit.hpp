@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The music kit: card driver files (*.MSE), module loading and mixing, behind the nine operations
 // the demo calls. libxmp loads and renders the modules; an AudioOutput plays the mix.
@@ -6,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +79,9 @@ class SoundKit {
 
   // Every operation called so far, in order; the demo never reads it.
   const std::vector<KitCall>& calls() const { return calls_; }
+  // The driver file the last OpenCardDriver found no file of, so that the program can say
+  // where it looked; empty when that call found its file.
+  const std::string& missing_driver_file() const { return missing_driver_file_; }
 
  private:
   struct State;
@@ -85,6 +90,7 @@ class SoundKit {
   Disk& disk_;
   std::unique_ptr<State> state_;
   std::vector<KitCall> calls_;
+  std::string missing_driver_file_;
 };
 
 }  // namespace platform::soundkit

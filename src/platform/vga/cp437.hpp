@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Code page 437 to Unicode, for text dumps and terminal output.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The IBM VGA character shapes in code page 437 order, embedded at build time from Debian's
 // console-data fonts. One byte per glyph row, bit 7 the leftmost pixel.

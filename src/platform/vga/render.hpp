@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the monitor shows: the adapter's memory turned into 8-bit RGB.
 #include <cstdint>

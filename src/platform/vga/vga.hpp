@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The VGA adapter: text cells, 320x200 graphics memory and the DAC with its three ports.
 // It stores what a program wrote; the BIOS-like behaviour (printing, scrolling) lives in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/capture/text_dump.hpp"
 
 #include <gtest/gtest.h>

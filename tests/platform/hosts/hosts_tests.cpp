@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every host shares: typed text, audio on the clock.
 #include <gtest/gtest.h>
 

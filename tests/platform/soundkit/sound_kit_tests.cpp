@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soundkit/sound_kit.hpp"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/soundkit/mixer.hpp"
 #include "support/fake_output.hpp"
 #include "support/sound_files.hpp"
+#include "support/module_builders.hpp"
 #include "support/module_fixtures.hpp"
 #include "support/case_name.hpp"
 
@@ -108,12 +111,16 @@ TEST_F(Kit, RefusesResourcesTheCardLacks) {
 TEST_F(Kit, MixesSilenceUntilTheSongPlaysAndAfterItHalts) {
   ASSERT_EQ(Open(DriverText{}), 0);
   EXPECT_TRUE(Silent(output_.Pull(512)));
-  ASSERT_EQ(Read(sound_fixtures::TinyMod()), 0);
+  ASSERT_EQ(Read(sound_fixtures::TinyS3m()), 0);
   kit_.StartMixer(4, 0);
   EXPECT_TRUE(Silent(output_.Pull(512)));
   kit_.PlaySong();
   EXPECT_FALSE(Silent(output_.Pull(4096)));
   kit_.HaltSong();
+  // The song fades out over a few milliseconds, then there is silence.
+  const auto fade_frames = static_cast<std::size_t>(output_.format->rate_hz) *
+                           platform::soundkit::Mixer::kStopRamp_ms / 1000;
+  output_.Pull(fade_frames);
   EXPECT_TRUE(Silent(output_.Pull(512)));
   kit_.StopMixer();
   kit_.DropModule();
@@ -121,28 +128,28 @@ TEST_F(Kit, MixesSilenceUntilTheSongPlaysAndAfterItHalts) {
 }
 
 TEST_F(Kit, MixesOnlyTheChannelsItWasStartedWith) {
-  Play(DriverText{}, sound_fixtures::TinyMod(), 0);
+  Play(DriverText{}, sound_fixtures::TinyS3m(), 0);
   EXPECT_TRUE(Silent(output_.Pull(4096)));
 }
 
 TEST_F(Kit, QuantisesAnEightBitCardsMixToEightBits) {
   DriverText eight_bit;
   eight_bit.bits = "8";
-  Play(eight_bit, sound_fixtures::TinyMod(), 4);
+  Play(eight_bit, sound_fixtures::TinyS3m(), 4);
   const auto mix = output_.Pull(8192);
   EXPECT_FALSE(Silent(mix));
   EXPECT_TRUE(std::all_of(mix.begin(), mix.end(), [](std::int16_t s) { return s % 256 == 0; }));
 }
 
 TEST_F(Kit, TheTuneRepeatsForAsLongAsItPlays) {
-  Play(DriverText{}, sound_fixtures::TinyMod(), 4);
+  Play(DriverText{}, sound_fixtures::TinyS3m(), 4);
   // The module lasts 64 rows of 6 ticks at 125 BPM: 7.68 s; mix 20 s, well past its end.
   const auto mix = output_.Pull(20 * 22'000);
   EXPECT_FALSE(Silent(std::vector<std::int16_t>(mix.end() - 4096, mix.end())));
 }
 
 TEST_F(Kit, MixesFromAnotherThreadWhileTheSongIsHaltedAndDropped) {
-  Play(DriverText{}, sound_fixtures::TinyMod(), 4);
+  Play(DriverText{}, sound_fixtures::TinyS3m(), 4);
   platform::AudioSource* source = output_.source;
   std::thread audio([source] {
     std::vector<std::int16_t> mix(1024);
@@ -157,7 +164,7 @@ TEST_F(Kit, MixesFromAnotherThreadWhileTheSongIsHaltedAndDropped) {
 }
 
 TEST_F(Kit, ClosingTheDriverClosesTheDeviceAndIsSafeTwice) {
-  Play(DriverText{}, sound_fixtures::TinyMod(), 4);
+  Play(DriverText{}, sound_fixtures::TinyS3m(), 4);
   kit_.CloseCardDriver();
   EXPECT_EQ(output_.source, nullptr);
   kit_.CloseCardDriver();
@@ -201,14 +208,15 @@ TEST_P(ModuleStatus, ComesFromTheFile) { EXPECT_EQ(Read(GetParam().module), GetP
 INSTANTIATE_TEST_SUITE_P(
     RealFiles, ModuleStatus,
     ::testing::Values(
-        StatusCase{"MOD", sound_fixtures::TinyMod(), 0},
+        StatusCase{"S3M", sound_fixtures::TinyS3m(), 0},
         StatusCase{"GDM", sound_fixtures::TinyGdm(Pans({0, 15, 8, 8})), 0},
         StatusCase{"empty file", {}, 2},
         StatusCase{"text", Bytes(300, 'x'), 2},
         StatusCase{"GDM cut inside its header", Cut(sound_fixtures::TinyGdm(Pans({0})), 100), 1},
         StatusCase{"GDM cut before its second ID", Cut(sound_fixtures::TinyGdm(Pans({0})), 60), 1},
         StatusCase{"GDM with a bad second ID", sound_fixtures::TinyGdm(Pans({0}), "GMFX"), 3},
-        StatusCase{"MOD cut inside its first pattern", Cut(sound_fixtures::TinyMod(), 1100), 1}),
+        StatusCase{"S3M cut inside its header", Cut(sound_fixtures::TinyS3m(), 80), 1},
+        StatusCase{"S3M cut before its signature", Cut(sound_fixtures::TinyS3m(), 47), 2}),
     testing_support::NamedByWhat{});
 
 TEST_F(Kit, AReadFailureIsReportedByNumber) {
@@ -222,22 +230,23 @@ TEST_F(Kit, AReadFailureIsReportedByNumber) {
 
 TEST_F(Kit, ReadsTheModuleFromTheOffsetInsideTheFile) {
   Bytes packed(100, 'x');
-  const Bytes mod = sound_fixtures::TinyMod("packed tune");
-  packed.insert(packed.end(), mod.begin(), mod.end());
+  const Bytes s3m = sound_fixtures::TinyS3m("packed tune");
+  packed.insert(packed.end(), s3m.begin(), s3m.end());
   ASSERT_EQ(Read(packed, 100), 0);
   EXPECT_EQ(std::string(header_.song_title.data(), 11), "packed tune");
 }
 
 TEST_F(Kit, GivesANonGdmModuleAGdmHeaderWithItsPanMap) {
-  ASSERT_EQ(Read(sound_fixtures::TinyMod("tiny tune")), 0);
+  ASSERT_EQ(Read(sound_fixtures::TinyS3m("tiny tune")), 0);
   EXPECT_EQ(std::memcmp(header_.id.data(), "GDM\xFE", 4), 0);
   EXPECT_EQ(std::memcmp(header_.id2.data(), "GMFS", 4), 0);
   EXPECT_EQ(std::string(header_.song_title.data(), 9), "tiny tune");
-  // ProTracker's channels go left, right, right, left; the rest are unused.
-  EXPECT_EQ(header_.ChannelTable[0], 0);
-  EXPECT_EQ(header_.ChannelTable[1], 15);
-  EXPECT_EQ(header_.ChannelTable[2], 15);
-  EXPECT_EQ(header_.ChannelTable[3], 0);
+  // Left, right, right, left at Scream Tracker's stereo pans (libxmp's 0x30 and 0xC0); the
+  // rest are unused.
+  EXPECT_EQ(header_.ChannelTable[0], 3);
+  EXPECT_EQ(header_.ChannelTable[1], 11);
+  EXPECT_EQ(header_.ChannelTable[2], 11);
+  EXPECT_EQ(header_.ChannelTable[3], 3);
   EXPECT_TRUE(std::all_of(header_.ChannelTable.begin() + 4, header_.ChannelTable.end(),
                           [](std::uint8_t pan) { return pan == 255; }));
 }
@@ -272,7 +281,7 @@ TEST_F(Kit, LoadsOurTune) {
 }
 
 TEST_F(Kit, RecordsEveryOperationInOrder) {
-  Play(DriverText{}, sound_fixtures::TinyMod(), 4);
+  Play(DriverText{}, sound_fixtures::TinyS3m(), 4);
   kit_.HasExpandedMemory();
   kit_.HaltSong();
   kit_.StopMixer();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/headless/headless_host.hpp"
 
 #include "platform/hosts/final_screen.hpp"
@@ -15,6 +16,7 @@ class HeadlessHost::Stream final : public AudioStream {
     if (host_.stream_ == this) host_.stream_ = nullptr;
   }
   ClockedAudio& audio() { return audio_; }
+  void Drain() override { audio_.Drain(); }
 
  private:
   HeadlessHost& host_;

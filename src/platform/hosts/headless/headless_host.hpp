@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The headless host: no window, no audio device, no sleeping. Virtual time runs as fast as the
 // CPU allows and the mix is rendered on the virtual clock, so every run is the same.

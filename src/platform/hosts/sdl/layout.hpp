@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Window geometry for the sharp 4:3 picture: pure arithmetic, so it is tested without a display.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What puts the screen into the window, kept sharp at any window size: nearest neighbour up
 // to the largest whole multiple that fits, then linear filtering to the exact 4:3 size,

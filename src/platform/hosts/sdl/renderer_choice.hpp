@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the window is drawn: through SDL's first-choice renderer when a GPU does the work, else
 // by us into the window surface (a machine or X server without a GPU, where OpenGL would be

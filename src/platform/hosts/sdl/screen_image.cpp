@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/sdl/screen_image.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <ranges>
 
 namespace platform::hosts {
 
@@ -18,7 +18,9 @@ template <typename T>
 ColumnSpan Difference(std::span<const T> now, std::span<const T> before) {
   if (std::ranges::equal(now, before)) return {};  // one fast compare for most rows
   const auto first = std::ranges::mismatch(now, before).in1;
-  const auto last = std::ranges::mismatch(now | std::views::reverse, before | std::views::reverse).in1;
+  // Reverse iterators, not views::reverse: clang 14 cannot build a reverse_view over a span of
+  // libstdc++ 12.
+  const auto last = std::mismatch(now.rbegin(), now.rend(), before.rbegin(), before.rend()).first;
   return {static_cast<int>(first - now.begin()), static_cast<int>(now.rend() - last)};
 }
 

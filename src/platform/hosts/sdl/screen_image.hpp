@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The adapter's screen as 32-bit pixels, the form the window takes, and which parts of it
 // changed since the last update, so that a window drawn on the CPU redoes only those.

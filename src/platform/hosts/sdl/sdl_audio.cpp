@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/sdl/sdl_audio.hpp"
 
 #if SL_HAVE_ALSA
@@ -9,11 +10,11 @@
 
 namespace platform::hosts::sdl {
 
-namespace {
-
 #if SL_HAVE_ALSA
+namespace {
 // ALSA prints several lines of its own when there is no sound card; the program says it once.
 extern "C" void HushAlsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
 #endif
 
 void HushAudioLibraries() {
@@ -21,8 +22,6 @@ void HushAudioLibraries() {
   snd_lib_error_set_handler(&HushAlsa);
 #endif
 }
-
-}  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioFormat& format, AudioSource& source,
                                                capture::WavWriter* wav) {
@@ -41,6 +40,13 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioFormat& format, AudioS
   if (device->device_ == 0) return nullptr;
   SDL_PauseAudioDevice(device->device_, 0);
   return device;
+}
+
+void AudioDevice::Drain() {
+  constexpr Uint32 kLongestDrainMs = 100;
+  const Uint32 start = SDL_GetTicks();
+  while (device_ != 0 && source_.OwedFrames() > 0 && SDL_GetTicks() - start < kLongestDrainMs)
+    SDL_Delay(1);
 }
 
 AudioDevice::~AudioDevice() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The default audio device, fed by a source from SDL's audio thread; SDL converts the rate and
 // channels to what the device takes.
@@ -9,6 +10,10 @@
 
 namespace platform::hosts::sdl {
 
+// Keeps the audio libraries SDL loads from printing on standard error (ALSA's lines when there
+// is no card): the hosts say it once themselves. Before SDL's audio starts.
+void HushAudioLibraries();
+
 class AudioDevice final : public AudioStream {
  public:
   // nullptr when the device cannot be opened. `wav` (may be null) gets what the device is fed.
@@ -16,6 +21,7 @@ class AudioDevice final : public AudioStream {
                                            capture::WavWriter* wav);
   AudioDevice(AudioSource& source, capture::WavWriter* wav) : source_(source), wav_(wav) {}
   ~AudioDevice() override;  // closes the device, waiting for a callback in progress
+  void Drain() override;     // lets the device play the source's fade, waiting at most 100 ms
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 

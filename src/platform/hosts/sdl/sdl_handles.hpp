@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Owning handles for SDL resources. Only hosts/ includes SDL.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The window host: a 4:3 window titled "Silver Lagoon", the default audio device, and wall-clock
 // pacing (it sleeps while virtual time is ahead). SDL stays inside this folder.

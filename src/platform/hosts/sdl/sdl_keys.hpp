@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // SDL keyboard events as PC keys, and the host's own keys, which never reach the demo.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sharp picture through an SDL renderer: the frame is enlarged by a whole multiple into a
 // target texture with nearest neighbour, then drawn to the window with linear filtering.

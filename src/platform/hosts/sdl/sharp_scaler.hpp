@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sharp picture computed on the CPU in one pass: nearest neighbour up to a whole multiple,
 // then linear filtering to the destination size, with precomputed per-axis tables. It stands

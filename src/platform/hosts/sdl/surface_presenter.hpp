@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sharp picture drawn by us straight into the window surface, for when the only renderers
 // at hand draw on the CPU anyway: both scaling steps in one pass, only where the screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless host: the mix on the virtual clock.
 #include "platform/hosts/headless/headless_host.hpp"
 

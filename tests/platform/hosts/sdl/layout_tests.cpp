@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's geometry: 4:3 placement, whole multiples, the default scale.
 #include "platform/hosts/sdl/layout.hpp"
 

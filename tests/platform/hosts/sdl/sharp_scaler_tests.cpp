@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's sharp picture drawn on the CPU: the nearest-then-linear rule, redrawing only what
 // changed, and the screen in 32-bit pixels.
 #include "platform/hosts/sdl/sharp_scaler.hpp"

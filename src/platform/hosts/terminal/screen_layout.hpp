@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// Where the PC's screen goes in a terminal of a given size: the text screen cell for cell,
+// centred (clipped, with a note, when the terminal is too small); the graphics screen scaled
+// to the largest 4:3 picture that fits, centred.
+#include "platform/hosts/terminal/cell_screen.hpp"
+#include "platform/vga/vga.hpp"
+
+namespace platform::hosts::terminal {
+
+struct TerminalSize {
+  int columns = 80;
+  int rows = 25;
+  int cell_width_px = 0;  // 0 when the terminal does not say
+  int cell_height_px = 0;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// The pixels of a cell taken where the terminal does not tell them.
+inline constexpr int kAssumedCellWidthPx = 10;
+inline constexpr int kAssumedCellHeightPx = 20;
+
+struct CellRect {
+  int left = 0, top = 0, columns = 0, rows = 0;
+  friend bool operator==(const CellRect&, const CellRect&) = default;
+};
+
+// The 4:3 picture's cells. Cells are taken as twice as high as wide when the terminal does not
+// give its pixel size.
+CellRect GraphicsRect(const TerminalSize& size);
+// The same for a sixel or kitty image, at most 640x480 pixels: every pixel of the screen twice
+// over, where a window-filling image costs several times the bytes and CPU for no more detail.
+CellRect ImageRect(const TerminalSize& size);
+
+// The text screen's cells in `screen` (the terminal's size): colours from the DAC through the
+// attribute map, as the monitor shows them. A terminal smaller than 80x25 shows the top left and
+// a note on its last row.
+void DrawTextScreen(const vga::Vga& vga, CellGrid& screen);
+
+// The colours of a text attribute's foreground and background, from the DAC.
+Rgb8 TextColour(const vga::Vga& vga, int colour);
+
+}  // namespace platform::hosts::terminal

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/hosts/terminal/screen_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "platform/hosts/terminal/half_blocks.hpp"
+#include "platform/vga/cp437.hpp"
+#include "platform/vga/render.hpp"
+#include "support/case_name.hpp"
+
+namespace platform::hosts::terminal {
+namespace {
+
+struct RectCase {
+  const char* what;
+  TerminalSize size;
+  CellRect expected;
+};
+void PrintTo(const RectCase& c, std::ostream* out) { *out << c.what; }
+
+class GraphicsPicture : public ::testing::TestWithParam<RectCase> {};
+
+// 4:3 in pixels: with cells twice as high as wide, columns : 2 * rows = 4 : 3.
+TEST_P(GraphicsPicture, IsTheLargest4By3ThatFitsCentred) {
+  EXPECT_EQ(GraphicsRect(GetParam().size), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, GraphicsPicture,
+    ::testing::Values(RectCase{"wide 160x50", {160, 50}, {13, 0, 133, 50}},
+                      RectCase{"tall 80x60", {80, 60}, {0, 15, 80, 30}},
+                      RectCase{"classic 80x24", {80, 24}, {8, 0, 64, 24}},
+                      RectCase{"known square cells", {100, 100, 10, 10}, {0, 12, 100, 75}},
+                      RectCase{"tiny 3x1", {3, 1}, {0, 0, 2, 1}}),
+    testing_support::NamedByWhat{});
+
+// A sixel or kitty image stops at 640x480 pixels, centred.
+TEST(ImagePicture, StopsAt640By480Pixels) {
+  EXPECT_EQ(ImageRect({160, 50, 10, 20}), (CellRect{48, 13, 64, 24}));  // 640x480 px
+  EXPECT_EQ(ImageRect({160, 50}), (CellRect{48, 13, 64, 24}));          // cells taken as 10x20 px
+  EXPECT_EQ(ImageRect({40, 20, 10, 20}), (CellRect{0, 2, 40, 15}));     // smaller: all that fits
+}
+
+std::string RowText(const CellGrid& grid, int row) {
+  std::string text;
+  for (int column = 0; column < grid.columns; ++column) {
+    vga::AppendUtf8(text, grid.at(row, column).character);
+  }
+  return text;
+}
+
+TEST(TextScreen, IsCentredWithTheDacColoursOfItsAttributes) {
+  vga::Vga vga;
+  vga.cell(0, 0) = vga::TextCell{'A', 0x1E};
+  CellGrid grid(100, 30);
+  DrawTextScreen(vga, grid);
+  const Cell& cell = grid.at(2, 10);
+  EXPECT_EQ(cell.character, U'A');
+  EXPECT_EQ(cell.foreground, (Rgb8{255, 255, 85}));
+  EXPECT_EQ(cell.background, (Rgb8{0, 0, 170}));
+}
+
+TEST(TextScreen, TooSmallATerminalShowsTheTopLeftAndANote) {
+  vga::Vga vga;
+  vga.cell(0, 0) = vga::TextCell{'A', 0x07};
+  vga.cell(18, 59) = vga::TextCell{'B', 0x07};
+  vga.cell(19, 0) = vga::TextCell{'C', 0x07};
+  CellGrid grid(60, 20);
+  DrawTextScreen(vga, grid);
+  EXPECT_EQ(grid.at(0, 0).character, U'A');
+  EXPECT_EQ(grid.at(18, 59).character, U'B');
+  EXPECT_EQ(RowText(grid, 19).find("smaller than 80x25"), 18u) << RowText(grid, 19);
+}
+
+// Half blocks are the graphics screen scaled down: each cell's upper and lower colours are the
+// average of the pixels they stand for. At 40x25 cells a half is 8x4 pixels; a pattern with two
+// colours in each half shows an average taken over the wrong pixels.
+TEST(HalfBlocks, AreTheGraphicsScreenScaledDown) {
+  vga::Vga vga;
+  vga.SetMode(vga::VideoMode::Graphics);
+  constexpr int kColumns = 40, kRows = 25;
+  const auto index = [](int x, int y) { return static_cast<std::uint8_t>(32 + (x / 8 * 7 + y / 4 * 3) % 200 + (x & 1)); };
+  for (int y = 0; y < vga::kGraphicsHeight; ++y) {
+    for (int x = 0; x < vga::kGraphicsWidth; ++x) vga.pixel(x, y) = index(x, y);
+  }
+  CellGrid grid(kColumns + 2, kRows + 1);
+  HalfBlocks().Draw(vga, {1, 1, kColumns, kRows}, grid);
+
+  const auto colour = [&](std::uint8_t i, int component) {
+    const vga::Rgb6& v = vga.dac()[i];
+    return vga::Expand6To8(component == 0 ? v.r : component == 1 ? v.g : v.b);
+  };
+  // Half of the pixels of a half are index(...), half index(...) + 1.
+  const auto expected = [&](int x, int y) {
+    const std::uint8_t even = index(x, y);
+    std::uint8_t c[3];
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<std::uint8_t>((16 * colour(even, k) + 16 * colour(even + 1, k) + 16) / 32);
+    return Rgb8{c[0], c[1], c[2]};
+  };
+  int wrong = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const Cell& cell = grid.at(row + 1, column + 1);
+      const bool same = cell.character == U'\u2580' && cell.foreground == expected(column * 8, row * 8) &&
+                        cell.background == expected(column * 8, row * 8 + 4);
+      if (!same && ++wrong <= 3) ADD_FAILURE() << "cell " << row << "," << column;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << kColumns * kRows << " cells";
+  EXPECT_EQ(grid.at(0, 0).character, U' ') << "outside the picture";
+}
+
+}  // namespace
+}  // namespace platform::hosts::terminal
