@@ -72,11 +72,21 @@ Result<OutputFile> CreateOutputFile(const std::string& path) {
     return output;
   }
   // An existing file we may not write stays refused, as opening it would have been.
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return SystemFailure("", errno);
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && access(path.c_str(), W_OK) != 0) return SystemFailure("", errno);
   std::string temporary = FolderOf(path) + "." + NameOf(path) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) return SystemFailure("", errno);
-  fchmod(fd, NewFileMode());
+  if (fd < 0) {
+    const int error = errno;
+    // A file we may write in a folder we may not: written in place, as fopen would.
+    if (!exists || error != EACCES) return SystemFailure("", error);
+    output.file_ = std::fopen(path.c_str(), "wb");
+    if (!output.file_) return SystemFailure("", errno);
+    return output;
+  }
+  // The file keeps the mode it had, or gets the one a new file would have.
+  fchmod(fd, exists ? static_cast<mode_t>(existing.st_mode & 07777) : NewFileMode());
   output.file_ = fdopen(fd, "wb");
   if (!output.file_) {
     const int error = errno;

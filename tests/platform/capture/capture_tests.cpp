@@ -6,13 +6,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/capture/output_file.hpp"
 #include "platform/capture/png_writer.hpp"
 #include "platform/capture/wav_writer.hpp"
 #include "platform/capture/y4m_writer.hpp"
@@ -193,6 +197,35 @@ TEST_F(CaptureFiles, WavMonoAndBadFormats) {
   EXPECT_EQ(Le32(b, 28), 11'025u * 2u);
   EXPECT_EQ(Le16(b, 32), 2);
   EXPECT_EQ(Le32(b, 40), 6u);
+}
+
+// A file being replaced stays as it was until the new one is closed whole, keeps its mode, and
+// an unfinished one leaves nothing behind.
+TEST_F(CaptureFiles, OutputReplacesAFileOnlyWhenWhole) {
+  using platform::capture::OutputFile;
+  const std::string path = Path("kept.txt");
+  std::ofstream(path) << "old";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const auto bytes = [](const char* text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+  };
+  {
+    platform::Result<OutputFile> dropped = platform::capture::CreateOutputFile(path);
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(platform::capture::WriteBytes(dropped->get(), bytes("half")));
+  }  // dropped unfinished
+  EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'}));
+  platform::Result<OutputFile> file = platform::capture::CreateOutputFile(path);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(platform::capture::WriteBytes(file->get(), bytes("new")));
+  std::fflush(file->get());
+  EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'})) << "replaced before it was closed";
+  ASSERT_TRUE(platform::capture::CloseOutputFile(std::move(*file)));
+  EXPECT_EQ(Read(path), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator{}), 1)
+      << "a temporary file left behind";
 }
 
 class Y4m : public CaptureFiles {
