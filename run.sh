@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Installs what is missing, builds, and starts the demo from build/data/ with the given arguments.
+# Installs what is missing, builds, and starts the demo from build/data/ with the given arguments;
+# --web builds the page and serves it on http://127.0.0.1:8000/ instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
+if [ "${1:-}" = "--web" ]; then
+  # The page, served from its static folder on this machine only.
+  scripts/build-web.sh
+  echo "Serving the page on http://127.0.0.1:8000/ (Ctrl+C ends)"
+  exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+fi
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build
 cd build/data

@@ -12,3 +12,5 @@ scripts/sanitized-tests.sh
 # The whole build with clang in Release; the Debian package, lintian, and its program unpacked.
 scripts/clang-build.sh
 scripts/package-tests.sh
+# The page in a real browser.
+scripts/web-tests.sh

@@ -2,8 +2,9 @@
 # cmake -DSOURCE_DIR=src -P CheckIncludes.cmake
 # Reads every #include of the sources and fails on one that runs against the layers:
 # app -> flow -> scene/credits/sound -> display -> platform, each room of the platform knowing
-# only the rooms below it; SDL only in the window host, libxmp only in the music kit, libpng and
-# zlib only in the captures, libchafa and GLib only in the terminal host, and no POSIX or C header above the platform.
+# only the rooms below it; SDL only in the window host, emscripten only in the web host, libxmp
+# only in the music kit, libpng and zlib only in the captures, libchafa and GLib only in the
+# terminal host, and no POSIX or C header above the platform.
 
 # The layer of a path under src/, from its folder.
 function(layer_of path out)
@@ -75,6 +76,15 @@ foreach(source IN LISTS sources)
         set(owner sdl_host)
       elseif(header MATCHES "^xmp\\.h$")
         set(owner soundkit)
+        if(NOT source STREQUAL "platform/soundkit/libxmp.hpp")
+          string(APPEND problems "\n  ${source}: <xmp.h> only through \"platform/soundkit/libxmp.hpp\"")
+        endif()
+      elseif(header MATCHES "^emscripten")
+        # The kit's one wrapper of xmp.h includes it first, for the way xmp.h includes it.
+        if(source STREQUAL "platform/soundkit/libxmp.hpp" AND header STREQUAL "emscripten.h")
+          continue()
+        endif()
+        set(owner web_host)
       elseif(header MATCHES "^(png|zlib)\\.h$")
         set(owner capture)
       elseif(header MATCHES "^(chafa|glib)\\.h$")

@@ -14,6 +14,7 @@
 
 #include "app/data_folder.hpp"
 #include "platform/clock.hpp"
+#include "platform/decimal.hpp"
 
 namespace app {
 
@@ -29,12 +30,8 @@ std::string Shown(double value) {
 
 // A decimal number, as "2.5" or "1e3"; nothing else in the text.
 std::optional<double> Number(std::string_view text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
-  if (text.empty() || stop != end) return std::nullopt;
-  if (error == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
-  if (error != std::errc{} || std::isnan(value)) return std::nullopt;
+  const std::optional<double> value = platform::ParseDecimal(text, platform::DecimalForm::WithExponent);
+  if (!value || std::isnan(*value)) return std::nullopt;
   return value;
 }
 

@@ -14,9 +14,13 @@
 #include "flow/driver.hpp"
 #include "platform/failure.hpp"
 #include "platform/hosts/headless/headless_host.hpp"
-#include "platform/hosts/sdl/sdl_host.hpp"
 #include "platform/hosts/signals.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/hosts/web/web_host.hpp"
+#else
+#include "platform/hosts/sdl/sdl_host.hpp"
 #include "platform/hosts/terminal/terminal_host.hpp"
+#endif
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/soundkit/sound_kit.hpp"
@@ -69,6 +73,17 @@ platform::Result<std::unique_ptr<platform::Host>> Opened(platform::Result<std::u
 
 platform::Result<std::unique_ptr<platform::Host>> MakeHost(const Options& options,
                                                            platform::Reporter& reporter) {
+#ifdef __EMSCRIPTEN__
+  // In the page a flat-out run still lets the page breathe; any other is the page itself.
+  if (options.headless) {
+    platform::Result<std::unique_ptr<platform::Host>> headless =
+        Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
+    if (!headless) return headless;
+    return std::unique_ptr<platform::Host>(
+        std::make_unique<platform::hosts::YieldingHost>(std::move(*headless)));
+  }
+  return Opened(platform::hosts::WebHost::Open(HostOptionsOf(options), reporter));
+#else
   using platform::hosts::TerminalHost;
   if (options.headless) return Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
   if (options.display == Display::Terminal) return Opened(TerminalHost::Open(HostOptionsOf(options), reporter));
@@ -78,6 +93,7 @@ platform::Result<std::unique_ptr<platform::Host>> MakeHost(const Options& option
     return Opened(TerminalHost::Open(HostOptionsOf(options), reporter));
   }
   return window;
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/clock.hpp"
+#include "platform/decimal.hpp"
 
 namespace platform {
 
@@ -73,10 +74,9 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
     const std::string_view item = text.substr(pos, end - pos);
     pos = end;
     if (item.size() > 1 && item[0] == '+') {
-      double wait_s = 0.0;
-      const auto [last, code] = std::from_chars(item.data() + 1, item.data() + item.size(), wait_s);
-      if (code != std::errc{} || last != item.data() + item.size() || !std::isfinite(wait_s) ||
-          wait_s < 0.0) {
+      const std::optional<double> parsed = ParseDecimal(item.substr(1), DecimalForm::WithExponent);
+      const double wait_s = parsed.value_or(-1.0);
+      if (!parsed || !std::isfinite(wait_s) || wait_s < 0.0) {
         return Failure{"bad wait \"" + std::string(item) + "\" in --keys"};
       }
       if (at_s + wait_s > kLatestMomentSeconds) {

@@ -105,7 +105,7 @@ void Mixer::ReleaseLocked() {
 void Mixer::Render(std::span<std::int16_t> interleaved) {
   const std::unique_lock lock(mutex_, std::try_to_lock);
   if (!lock.owns_lock()) {
-    std::ranges::fill(interleaved, std::int16_t{0});
+    std::fill(interleaved.begin(), interleaved.end(), std::int16_t{0});
     return;
   }
   if (state_ == State::Playing) {
@@ -115,7 +115,7 @@ void Mixer::Render(std::span<std::int16_t> interleaved) {
   const std::size_t owed = std::min(interleaved.size(), ramp_.size() - ramp_played_);
   std::copy_n(ramp_.begin() + static_cast<std::ptrdiff_t>(ramp_played_), owed, interleaved.begin());
   ramp_played_ += owed;
-  std::ranges::fill(interleaved.subspan(owed), std::int16_t{0});
+  std::fill(interleaved.begin() + static_cast<std::ptrdiff_t>(owed), interleaved.end(), std::int16_t{0});
 }
 
 std::size_t Mixer::OwedFrames() {
@@ -130,7 +130,7 @@ void Mixer::Mix(std::span<std::int16_t> interleaved) {
   const std::size_t piece_samples =
       sample_bytes == 0 || frame_samples == 0 ? 0 : buffer_.size() / sample_bytes / frame_samples * frame_samples;
   if (piece_samples == 0) {
-    std::ranges::fill(interleaved, std::int16_t{0});
+    std::fill(interleaved.begin(), interleaved.end(), std::int16_t{0});
     return;
   }
   while (!interleaved.empty()) {
@@ -145,7 +145,7 @@ void Mixer::MixPiece(std::span<std::int16_t> out) {
   const int bytes = static_cast<int>(out.size() * sample_bytes);
   // Loop count 0: the tune repeats for as long as it plays.
   if (xmp_play_buffer(context_.get(), buffer_.data(), bytes, 0) != 0) {
-    std::ranges::fill(out, std::int16_t{0});
+    std::fill(out.begin(), out.end(), std::int16_t{0});
     return;
   }
   if (format_.bits == 8) {

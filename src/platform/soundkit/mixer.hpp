@@ -5,8 +5,6 @@
 // state, and Render never waits for them (it gives silence while they hold the lock).
 // When the song stops sounding (Halt, Stop, Release), the output still gets the next few
 // milliseconds of the mix fading to silence, so that the stop does not click.
-#include <xmp.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +14,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/soundkit/card_driver.hpp"
+#include "platform/soundkit/libxmp.hpp"
 
 namespace platform::soundkit {
 

@@ -2,11 +2,11 @@
 #pragma once
 // What a module must be before and after libxmp 4.5 loads it: the kit plays GDM and S3M
 // modules only, and refuses the loaded states libxmp's player mishandles.
-#include <xmp.h>
-
 #include <cstdint>
 #include <optional>
 #include <span>
+
+#include "platform/soundkit/libxmp.hpp"
 
 namespace platform::soundkit {
 

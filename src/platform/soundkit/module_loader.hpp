@@ -2,13 +2,12 @@
 #pragma once
 // Module loading for ReadModule: the bytes come through the program's own file handle, libxmp
 // loads them, and ModuleHeader is filled in the GDM header layout.
-#include <xmp.h>
-
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "platform/disk.hpp"
+#include "platform/soundkit/libxmp.hpp"
 #include "platform/soundkit/sound_kit.hpp"
 
 namespace platform::soundkit {

@@ -16,10 +16,10 @@ constexpr std::uint32_t Pack(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 // Where two equally long rows differ, from the first difference to the last.
 template <typename T>
 ColumnSpan Difference(std::span<const T> now, std::span<const T> before) {
-  if (std::ranges::equal(now, before)) return {};  // one fast compare for most rows
-  const auto first = std::ranges::mismatch(now, before).in1;
-  // Reverse iterators, not views::reverse: clang 14 cannot build a reverse_view over a span of
-  // libstdc++ 12.
+  // Iterator algorithms, not ranges: clang 14 cannot build a reverse_view over a span of
+  // libstdc++ 12, and emscripten's libc++ lacks the range algorithms.
+  if (std::equal(now.begin(), now.end(), before.begin())) return {};  // one fast compare for most rows
+  const auto first = std::mismatch(now.begin(), now.end(), before.begin()).first;
   const auto last = std::mismatch(now.rbegin(), now.rend(), before.rbegin(), before.rend()).first;
   return {static_cast<int>(first - now.begin()), static_cast<int>(now.rend() - last)};
 }

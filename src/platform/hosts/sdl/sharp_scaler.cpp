@@ -70,10 +70,10 @@ bool SharpScaler::Configure(Extent source, Extent destination) {
 ColumnSpan SharpScaler::ColumnsReading(ColumnSpan source_columns) const {
   if (source_columns.empty()) return {};
   // Both taps only grow from left to right, so the readers form one run.
-  const auto begin = std::ranges::partition_point(
-      columns_, [&](const Tap& t) { return t.second < source_columns.begin; });
-  const auto end = std::ranges::partition_point(
-      columns_, [&](const Tap& t) { return t.first < source_columns.end; });
+  const auto begin = std::partition_point(columns_.begin(), columns_.end(),
+                                          [&](const Tap& t) { return t.second < source_columns.begin; });
+  const auto end = std::partition_point(columns_.begin(), columns_.end(),
+                                        [&](const Tap& t) { return t.first < source_columns.end; });
   return {static_cast<int>(begin - columns_.begin()),
           static_cast<int>(std::max(begin, end) - columns_.begin())};
 }

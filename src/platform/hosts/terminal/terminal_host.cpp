@@ -165,7 +165,10 @@ void TerminalHost::Screen::Send(std::string_view bytes) {
 }
 
 void TerminalHost::Screen::Draw(const vga::Vga& vga) {
-  if (state.TakeResized() | state.TakeResumed()) redraw = true;
+  // Both flags are taken, so neither lingers for the next frame.
+  const bool resized = state.TakeResized();
+  const bool resumed = state.TakeResumed();
+  if (resized || resumed) redraw = true;
   if (!state.active()) return;
   if (!redraw && shown && SameScreen(*shown, vga)) return;
   out.clear();

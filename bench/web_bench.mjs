@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Figures of the page in headless chromium; bench/web.sh runs it. Nothing here is a test.
+//   (a) CPU of all the browser's processes while the scene runs 20 s, in % of one core
+//       (target < 10), beside the same browser on an empty page
+//   (b) the first load: bytes transferred (target < 1.5 MB, tune included), and what a server
+//       compressing with gzip would send
+//   (c) a --headless page run: virtual seconds per wall second against the native program's
+//       (target: at least half)
+import {execFileSync} from 'node:child_process';
+import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+import {LaunchChromium} from '../tests/web/browser.mjs';
+import {Serve} from '../tests/web/static_server.mjs';
+
+const site = process.env.SL_WEB_SITE;
+const native_program = process.env.SL_NATIVE_PROGRAM;
+const kSceneS = 20;
+const kHeadlessVirtualS = 3000;
+const kTicksPerS = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
+const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// User + system CPU ticks of `root` and every process below it.
+function TreeTicks(root) {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), Number(fields[1]));
+      ticks.set(Number(pid), Number(fields[11]) + Number(fields[12]));
+    } catch { /* gone */ }
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) || 0) {
+      if (p === root) {
+        total += t;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+async function CpuPercentOver(pid, seconds) {
+  const before = TreeTicks(pid);
+  const start = performance.now();
+  await Sleep(seconds * 1000);
+  const wall_s = (performance.now() - start) / 1000;
+  return (TreeTicks(pid) - before) / kTicksPerS / wall_s * 100;
+}
+
+const served = await Serve(site);
+const url = served.url + 'index.html';
+
+// (a) and (b): a fresh browser each, so that nothing is cached.
+{
+  const chromium = await LaunchChromium(['--autoplay-policy=no-user-gesture-required']);
+  const pid = chromium.browser.process().pid;
+  const page = await chromium.browser.newPage();
+  await page.goto('about:blank');
+  const idle = await CpuPercentOver(pid, kSceneS);
+
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  let transferred = 0;
+  cdp.on('Network.loadingFinished', (event) => { transferred += event.encodedDataLength; });
+  await page.goto(url + '?args=' + encodeURIComponent('--time-of-day 100'));
+  await page.waitForFunction(() => window.silverLagoonFrame);
+  await page.focus('#canvas');
+  for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
+  await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: 60000});
+  const scene = await CpuPercentOver(pid, kSceneS);
+  const audio = await page.evaluate(() => window.silverLagoonAudio);
+  await chromium.close();
+
+  let gzipped = 0;
+  const Walk = (folder) => {
+    for (const name of readdirSync(folder)) {
+      const file = path.join(folder, name);
+      if (statSync(file).isDirectory()) Walk(file);
+      else gzipped += gzipSync(readFileSync(file), {level: 9}).length;
+    }
+  };
+  Walk(site);
+  console.log(`page CPU: the scene for ${kSceneS} s with SB16 music: ${scene.toFixed(1)}% of one core,` +
+              ` all chromium processes (target < 10); an empty page: ${idle.toFixed(1)}%;` +
+              ` the worklet played ${audio.played} frames, peak ${audio.peak.toFixed(3)}`);
+  console.log(`first load: ${(transferred / 1e6).toFixed(3)} MB transferred uncompressed` +
+              ` (target < 1.5); the whole site gzipped: ${(gzipped / 1e6).toFixed(3)} MB`);
+}
+
+// (c) The scene with no sound, flat out, in the page and natively.
+{
+  const args = ['--headless', '--keys', '3 0', '--stop-after', String(kHeadlessVirtualS)];
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'silver-lagoon-bench-'));
+  let native_s = 0;  // the best of three runs, as for the page
+  try {
+    for (const name of readdirSync(path.join(site, 'data'))) {
+      copyFileSync(path.join(site, 'data', name), path.join(folder, name));
+    }
+    native_s = Infinity;
+    for (let run = 0; run < 3; ++run) {
+      const start = performance.now();
+      try {
+        execFileSync(native_program, args, {cwd: folder, stdio: 'ignore'});
+      } catch (error) {
+        if (error.status !== 3) throw error;
+      }
+      native_s = Math.min(native_s, (performance.now() - start) / 1000);
+    }
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+  // Three runs, each its own page load; V8 may still be tiering the wasm up in the first.
+  const chromium = await LaunchChromium();
+  const page = await chromium.browser.newPage();
+  const runs_s = [];
+  for (let run = 0; run < 3; ++run) {
+    await page.goto(url + '?args=' + encodeURIComponent(args.map((a) => (a.includes(' ') ? `"${a}"` : a)).join(' ')));
+    // From the program's start to its end, as the page measures it (not loading the wasm).
+    const {status, run_s} = await page.evaluate(async () => {
+      const done = await window.silverLagoonDone;
+      return {status: done.status, run_s: window.silverLagoonRunMs / 1000};
+    });
+    if (status !== 3) throw new Error(`the page's headless run ended with ${status}, not 3`);
+    runs_s.push(run_s);
+  }
+  await chromium.close();
+  const wall_s = Math.min(...runs_s);
+  console.log(`headless page runs: ${runs_s.map((t) => t.toFixed(2)).join(', ')} s`);
+  const page_rate = kHeadlessVirtualS / wall_s;
+  const native_rate = kHeadlessVirtualS / native_s;
+  console.log(`headless page: ${kHeadlessVirtualS} virtual s in ${wall_s.toFixed(2)} s =` +
+              ` ${page_rate.toFixed(0)} virtual s per s; native ${native_rate.toFixed(0)};` +
+              ` ratio ${(page_rate / native_rate).toFixed(2)} (target >= 0.5)`);
+}
+served.server.close();

@@ -1,0 +1,14 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The program as the page runs it (scripts/build-web.sh): one wasm module and its JavaScript
+# loader, started by web/silver-lagoon.js with the options of the page's address.
+#
+# Asyncify lets the program wait for the page's animation frames in the middle of its own
+# loops, the way the window host sleeps; JavaScript-based exceptions carry ProgramExit, which
+# Asyncify can unwind through.
+set(SL_WEB_EXPORTS _main _malloc _free _fflush _sl_web_type_text _sl_web_type_named _sl_web_screenshot)
+list(JOIN SL_WEB_EXPORTS "," SL_WEB_EXPORT_LIST)
+target_link_options(silver-lagoon PRIVATE
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[sl_page_wait_frame,sl_page_yield] -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -sINVOKE_RUN=0 -sENVIRONMENT=web -sMODULARIZE=0
+  -sEXPORTED_FUNCTIONS=[${SL_WEB_EXPORT_LIST}]
+  -sEXPORTED_RUNTIME_METHODS=[FS,ccall,stringToUTF8,lengthBytesUTF8])

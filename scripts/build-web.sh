@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Builds the page: libxmp, libpng and zlib from Debian's source packages with emscripten (once,
+# kept in build-web/deps/), then the program for the browser into build-web/site/, a static
+# folder any web server can serve. The same sources as the native build's libraries, so the
+# files the page writes are the native program's byte for byte.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-web
+deps=$out/deps
+prefix=$deps/install
+# Debian's emscripten looks for node-acorn where Debian's nodejs keeps its modules.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+# This emscripten's node loader reads the wasm with fetch when node has one, which fails on paths;
+# configure runs its test programs under node.
+if node --no-experimental-fetch -e '' 2>/dev/null; then
+  export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--no-experimental-fetch"
+fi
+
+# build_dep PACKAGE BINARY CONFIGURE_ARGUMENTS...: the Debian source of PACKAGE at the version
+# of the installed BINARY package the native build uses, built once into $prefix; the stamp
+# names the version it was built from.
+build_dep() {
+  local package=$1 binary=$2
+  shift 2
+  local version
+  version=$(dpkg-query -W -f='${source:Version}' "$binary")
+  local stamp=$deps/$package.stamp
+  [ "$(cat "$stamp" 2>/dev/null)" = "$version $*" ] && return 0
+  echo "Building $package $version for the browser"
+  local work=$deps/source/$package
+  rm -rf "$work"
+  mkdir -p "$work"
+  # The installed version's source first; a mirror may lack it (a security update's): then
+  # the others it offers.
+  local fetched=""
+  for v in "$version" $(apt-cache madison "$package" | awk '$NF == "Sources" {print $3}'); do
+    if (cd "$work" && apt-get source -qq "$package=$v" >>source.log 2>&1); then
+      fetched=$v
+      break
+    fi
+  done
+  [ -n "$fetched" ] || {
+    echo "build-web: apt-get source $package failed (no deb-src line? run" \
+      "scripts/install-deps.sh); see $work/source.log" >&2
+    exit 1
+  }
+  local src
+  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
+  (cd "$src" &&
+     CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
+       emconfigure ./configure --prefix="$prefix" "$@" >build.log 2>&1 &&
+     emmake make -j"$(nproc)" >>build.log 2>&1 &&
+     emmake make install >>build.log 2>&1) || {
+    echo "build-web: building $package failed; see $src/build.log" >&2
+    exit 1
+  }
+  echo "$version $*" >"$stamp"
+  [ "$fetched" = "$version" ] || echo "build-web: $package built from $fetched (no source for $version)"
+}
+
+mkdir -p "$deps"
+build_dep zlib zlib1g-dev --static
+build_dep libpng1.6 libpng-dev --disable-shared --enable-static
+# The kit hands libxmp GDM and S3M modules from memory only, which never meet its depackers
+# or ProWizard's converters: leaving those out makes the page smaller.
+build_dep libxmp libxmp-dev --disable-shared --enable-static --disable-depackers --disable-prowizard
+
+# The native build gives the build-time tools (the font embedder) and the data (the card
+# driver files and the tune, composed from its score).
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target embed_font music
+
+# The program for the browser.
+PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B "$out/cmake" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DSL_WERROR="${SL_WERROR:-ON}" -DSL_NATIVE_BUILD_DIR="$root/build" \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+cmake --build "$out/cmake" --target silver-lagoon
+
+# The static folder: the page, its scripts, the program and its data.
+site=$out/site
+rm -rf "$site.new"
+mkdir -p "$site.new/data"
+cp web/index.html web/silver-lagoon-page.js web/mix-worklet.js "$site.new/"
+cp "$out/cmake/data/silver-lagoon.js" "$out/cmake/data/silver-lagoon.wasm" "$site.new/"
+cp build/data/*.MSE build/data/ORCHSTM.GDM "$site.new/data/"
+(cd "$site.new/data" && ls | sed 's/.*/"&"/' | paste -sd, | sed 's/.*/[&]/') >"$site.new/data/files.json"
+rm -rf "$site"
+mv "$site.new" "$site"
+echo "The page is in $site"

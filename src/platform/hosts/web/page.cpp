@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/hosts/web/page.hpp"
+
+#include <emscripten.h>
+
+#include <optional>
+#include <utility>
+
+#include "platform/hosts/text_keys.hpp"
+#include "platform/key_script.hpp"
+
+// The JavaScript side lives in Module.slPage, set up by the page before the program starts.
+// clang-format off
+EM_JS(void, sl_page_wait_frame, (), {
+  Asyncify.handleSleep(function(wake_up) { requestAnimationFrame(function() { wake_up(); }); });
+});
+EM_JS(void, sl_page_yield, (), {
+  Asyncify.handleSleep(function(wake_up) { Module.slPage.yieldOnce(wake_up); });
+});
+EM_JS(void, sl_page_present, (const std::uint8_t* rgba, int width, int height), {
+  Module.slPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, sl_page_offer, (const char* file), {
+  Module.slPage.offerDownload(UTF8ToString(file));
+});
+EM_JS(void, sl_page_audio_open, (int rate_hz, int channels), {
+  Module.slPage.audioOpen(rate_hz, channels);
+});
+EM_JS(int, sl_page_audio_wanted, (), {
+  return Module.slPage.audioWanted();
+});
+EM_JS(void, sl_page_audio_queue, (const std::int16_t* samples, int count), {
+  Module.slPage.audioQueue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
+EM_JS(void, sl_page_audio_close, (), {
+  Module.slPage.audioClose();
+});
+// clang-format on
+
+namespace platform::hosts::web {
+
+namespace {
+
+PageInput& Pending() {
+  static PageInput input;
+  return input;
+}
+
+}  // namespace
+
+double WallMs() { return emscripten_get_now(); }
+void WaitForAnimationFrame() { sl_page_wait_frame(); }
+void YieldToPage() { sl_page_yield(); }
+
+void Present(std::span<const std::uint8_t> rgba, int width, int height) {
+  sl_page_present(rgba.data(), width, height);
+}
+
+void OfferDownload(const std::string& file) { sl_page_offer(file.c_str()); }
+
+void OpenPageAudio(int rate_hz, int channels) { sl_page_audio_open(rate_hz, channels); }
+int AudioFramesWanted() { return sl_page_audio_wanted(); }
+void QueueAudio(std::span<const std::int16_t> interleaved) {
+  sl_page_audio_queue(interleaved.data(), static_cast<int>(interleaved.size()));
+}
+void ClosePageAudio() { sl_page_audio_close(); }
+
+PageInput TakePageInput() { return std::exchange(Pending(), {}); }
+
+}  // namespace platform::hosts::web
+
+// Called by the page's key handlers while the program waits for an animation frame.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void sl_web_type_text(const char* utf8) {
+  for (const platform::Key& key : platform::hosts::KeysForText(utf8)) {
+    platform::hosts::web::Pending().keys.push_back(key);
+  }
+}
+
+// A key by its --keys name: Esc, Enter, Up, F1, ...
+EMSCRIPTEN_KEEPALIVE void sl_web_type_named(const char* name) {
+  if (const std::optional<platform::Key> key = platform::KeyScript::KeyNamed(name)) {
+    platform::hosts::web::Pending().keys.push_back(*key);
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void sl_web_screenshot() { ++platform::hosts::web::Pending().screenshots_asked; }
+
+}

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page in a real browser:
+//   SL_WEB_SITE=build-web/site SL_NATIVE_PROGRAM=build/data/silver-lagoon node --test web_tests.mjs
+// It loads without a console error; a --headless run writes what the native program writes,
+// byte for byte; typed keys take a normal run to the scene on the canvas, and the chosen
+// card's music comes out of the audio worklet.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {LaunchChromium} from './browser.mjs';
+import {Serve} from './static_server.mjs';
+
+const site = process.env.SL_WEB_SITE;
+const native_program = process.env.SL_NATIVE_PROGRAM;
+const kWaitMs = 60000;  // a safety net only: every wait ends on a page event
+
+let served = null;
+let chromium = null;
+const console_errors = [];
+
+async function OpenPage(query) {
+  const page = await chromium.browser.newPage();
+  // A download the page offers is refused: nothing is written outside the test's folders.
+  await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'deny'});
+  page.on('console', (message) => {
+    if (message.type() === 'error') console_errors.push(`${query}: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => console_errors.push(`${query}: ${error.message}`));
+  page.on('requestfailed', (request) => console_errors.push(`${query}: ${request.url()} failed`));
+  await page.goto(served.url + 'index.html' + query, {waitUntil: 'load'});
+  return page;
+}
+
+// The run's result with each file as a plain array of bytes.
+async function Result(page) {
+  return page.evaluate(async () => {
+    const done = await window.silverLagoonDone;
+    const files = {};
+    for (const [name, bytes] of Object.entries(done.files)) files[name] = Array.from(bytes);
+    return {status: done.status, stdout: done.stdout, files};
+  });
+}
+
+before(async () => {
+  served = await Serve(site);
+  chromium = await LaunchChromium();
+});
+
+after(async () => {
+  if (chromium) await chromium.close();
+  if (served) served.server.close();
+});
+
+test('a --headless page run writes what the native program writes', async () => {
+  const args = ['--headless', '--time-of-day', '100', '--keys', '+1 3 5 9 8 7 3 +6 q',
+                '--screenshot', '0.5:text.png', '--screenshot', '5:scene.png',
+                '--screenshot', '3:dialogue.txt', '--text-dump', 'end.txt', '--wav', 'mix.wav'];
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'silver-lagoon-native-'));
+  try {
+    const data = path.join(site, 'data');
+    const data_files = readdirSync(data).filter((name) => name !== 'files.json');
+    for (const name of data_files) copyFileSync(path.join(data, name), path.join(folder, name));
+    execFileSync(native_program, args, {cwd: folder, stdio: ['ignore', 'ignore', 'inherit']});
+
+    const quoted = args.map((a) => (a.includes(' ') ? `"${a}"` : a)).join(' ');
+    const page = await OpenPage('?args=' + encodeURIComponent(quoted));
+    const result = await Result(page);
+    await page.close();
+    assert.equal(result.status, 0);
+    const written = readdirSync(folder).filter((name) => !data_files.includes(name)).sort();
+    assert.deepEqual(Object.keys(result.files).sort(), written);
+    for (const name of written) {
+      const native = readFileSync(path.join(folder, name));
+      assert.ok(Buffer.from(result.files[name]).equals(native), `${name} differs from the native one`);
+    }
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+});
+
+test('a bad command line in the address ends with status 2', async () => {
+  const page = await OpenPage('?args=' + encodeURIComponent('--headless --frobnicate'));
+  const result = await Result(page);
+  await page.close();
+  assert.equal(result.status, 2);
+  assert.deepEqual(result.files, {});
+});
+
+test('typed keys take the page to the scene, the card plays through the worklet, Ctrl+F5 saves', async () => {
+  const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  await page.focus('#canvas');
+  for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
+  await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: kWaitMs});
+  // The canvas shows the scene as it is drawn: a tenth of the picture lit, and more.
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('canvas');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 48;
+    return lit > pixels.length / 4 / 10;
+  }, {timeout: kWaitMs, polling: 250});
+  await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
+
+  // Ctrl+F5 offers the screen as a PNG download.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F5');
+  await page.keyboard.up('Control');
+  const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
+                                          {timeout: kWaitMs});
+  const signature = await link.evaluate(async (a) =>
+    Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 8)));
+  assert.deepEqual(signature, [137, 80, 78, 71, 13, 10, 26, 10]);
+  await page.close();
+});
+
+test('no page logged an error', () => {
+  assert.deepEqual(console_errors, []);
+});
