@@ -30,11 +30,12 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The mode a plain fopen would have given a new file.
+// The mode a plain fopen would have given a new file, readable and writable by its owner
+// whatever the mask says (emscripten's file system reports a mask of 0777).
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+  return static_cast<mode_t>((0666 & ~mask) | 0600);
 }
 
 }  // namespace
