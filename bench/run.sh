@@ -61,3 +61,7 @@ fi
 
 # (c) The music kit mixing the tune as an audio callback would pull it.
 ../bench/mix_bench ORCHSTM.GDM 60
+cd - >/dev/null
+
+# (d) The window host's memory and CPU at each CPU class, Xvfb included.
+bench/window_host.sh

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "app/data_folder.hpp"
@@ -19,11 +24,33 @@ namespace {
 
 constexpr int kLargestScale = 16;
 
-// A decimal number of seconds, 0 or more; nothing else in the text.
-std::optional<double> Seconds(std::string_view text) {
-  const std::optional<double> value = platform::ParseDecimal(text, platform::DecimalForm::Fixed);
-  if (!value || !std::isfinite(*value) || *value < 0) return std::nullopt;
+std::string Shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+// A decimal number, as "2.5" or "1e3"; nothing else in the text.
+std::optional<double> Number(std::string_view text) {
+  const std::optional<double> value = platform::ParseDecimal(text, platform::DecimalForm::WithExponent);
+  if (!value || std::isnan(*value)) return std::nullopt;
   return value;
+}
+
+struct BadValue {
+  std::string message;
+};
+
+// Seconds from 0 to `largest` (up to but not including it when `below`), or BadValue saying
+// whether the text is no number or a number out of range.
+double Seconds(const std::string& name, std::string_view text, double largest, bool below = false) {
+  const std::optional<double> value = Number(text);
+  if (!value) throw BadValue{name + ": '" + std::string(text) + "' is not a number of seconds"};
+  if (*value < 0 || *value > largest || (below && *value == largest)) {
+    throw BadValue{name + ": '" + std::string(text) + "' is out of range: it takes seconds from 0 " +
+                   (below ? "to below " : "to ") + Shown(largest)};
+  }
+  return *value;
 }
 
 std::optional<int> WholeNumber(std::string_view text) {
@@ -34,13 +61,14 @@ std::optional<int> WholeNumber(std::string_view text) {
   return value;
 }
 
+// In any letter case, and not the whole of the text.
 bool EndsWith(std::string_view text, std::string_view ending) {
-  return text.size() > ending.size() && text.substr(text.size() - ending.size()) == ending;
+  if (text.size() <= ending.size()) return false;
+  const std::string_view tail = text.substr(text.size() - ending.size());
+  return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
 }
-
-struct BadValue {
-  std::string message;
-};
 
 // The options that take a value; each reads it into `options` or throws BadValue.
 using ValueReader = std::function<void(Options&, const std::string& name, const std::string& value)>;
@@ -58,11 +86,8 @@ void ReadScreenshot(Options& options, const std::string& name, const std::string
   Screenshot shot;
   shot.file = value.substr(colon + 1);
   if (time != "end") {
-    shot.at_seconds = Seconds(time);
-    if (!shot.at_seconds || *shot.at_seconds > platform::kLatestMomentSeconds) {
-      throw BadValue{name + ": '" + std::string(time) + "' is neither 'end' nor a number of seconds from 0 to " +
-                     platform::kLatestMomentText};
-    }
+    if (!Number(time)) throw BadValue{name + ": '" + std::string(time) + "' is neither 'end' nor a number of seconds"};
+    shot.at_seconds = Seconds(name, time, platform::kLatestMomentSeconds);
   }
   if (EndsWith(shot.file, ".png")) {
     shot.format = ShotFormat::Png;
@@ -114,26 +139,19 @@ void ReadDataDir(Options& options, const std::string& name, const std::string& v
 }
 
 void ReadTimeOfDay(Options& options, const std::string& name, const std::string& value) {
-  const std::optional<double> seconds = Seconds(value);
-  if (!seconds || *seconds >= 86'400) {
-    throw BadValue{name + ": '" + value + "' is not a number of seconds from 0 to 86400"};
-  }
-  options.time_of_day_s = seconds;
+  options.time_of_day_s = Seconds(name, value, platform::kSecondsPerDay, true);
 }
 
 void ReadStopAfter(Options& options, const std::string& name, const std::string& value) {
-  options.stop_after_s = Seconds(value);
-  if (!options.stop_after_s || *options.stop_after_s > platform::kLatestMomentSeconds) {
-    throw BadValue{name + ": '" + value + "' is not a number of seconds from 0 to " +
-                   platform::kLatestMomentText};
-  }
+  options.stop_after_s = Seconds(name, value, platform::kLatestMomentSeconds);
 }
 
 void ReadScale(Options& options, const std::string& name, const std::string& value) {
   const std::optional<int> scale = WholeNumber(value);
-  if (!scale || *scale < 1 || *scale > kLargestScale) {
-    throw BadValue{name + ": '" + value + "' is not a whole number from 1 to " +
-                  std::to_string(kLargestScale)};
+  if (!scale) throw BadValue{name + ": '" + value + "' is not a whole number"};
+  if (*scale < 1 || *scale > kLargestScale) {
+    throw BadValue{name + ": '" + value + "' is out of range: it takes a whole number from 1 to " +
+                   std::to_string(kLargestScale)};
   }
   options.scale = *scale;
 }
@@ -156,13 +174,29 @@ const std::map<std::string, ValueReader, std::less<>>& ValueOptions() {
   return readers;
 }
 
+// The options that take no value.
+bool IsFlag(std::string_view name) {
+  return name == "--help" || name == "-h" || name == "--version" || name == "--headless" ||
+         name == "--window" || name == "--terminal" || name == "--fullscreen";
+}
+
+// Those that may be given more than once; any other value given twice is a mistake.
+bool IsRepeatable(std::string_view name) { return name == "--screenshot" || name == "--text-dump"; }
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   Options options;
+  std::set<std::string, std::less<>> given;
+  bool options_ended = false;
   try {
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& arg = args[i];
+      if (options_ended) throw BadValue{"unexpected argument '" + arg + "'"};
+      if (arg == "--") {
+        options_ended = true;
+        continue;
+      }
       if (arg == "--help" || arg == "-h") return ShowHelp{};
       if (arg == "--version") return ShowVersion{};
       if (arg == "--headless" || arg == "--window" || arg == "--terminal") {
@@ -179,10 +213,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       // --name VALUE or --name=VALUE
       const std::size_t equals = arg.find('=');
       const std::string name = arg.substr(0, equals);
+      if (IsFlag(name)) throw BadValue{name + " takes no value"};
       const auto reader = ValueOptions().find(name);
       if (reader == ValueOptions().end()) {
         if (arg.starts_with("-")) throw BadValue{"unknown option '" + name + "'"};
         throw BadValue{"unexpected argument '" + arg + "'"};
+      }
+      if (!given.insert(name).second && !IsRepeatable(name)) {
+        throw BadValue{name + " is given more than once"};
       }
       std::string value;
       if (equals != std::string::npos) {
@@ -232,6 +270,10 @@ no display and standard output is a terminal.
   --help                this text
   --version             the version
 
+Key names and file endings may be in any letter case; -- ends the options. The keyboard
+holds 15 keys: a script typing more at one moment is warned of the keys dropped. A headless run
+whose script is done while the demo waits 60 s for a key ends with status 4.
+
 In the window: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot in the current
 folder, Ctrl+F7 starts and stops recording a video there, Ctrl+C or the close button ends
 the program.
@@ -243,7 +285,9 @@ program is ()" + installed.installed_relative.string() + R"( from its folder), e
 ()" + installed.configured.string() + R"().
 
 Exit status: 0 at the normal end (also after a sound start-up failure), 1 when the platform
-fails (no display, no music file), 2 for a bad command line, 3 for --stop-after.
+fails (no display, no music file, an output that cannot be written or never came), 2 for a bad
+command line, 3 for --stop-after, 4 when a headless run's keys ran out while the demo waits for
+one, 128 + the signal after SIGINT, SIGTERM or SIGHUP.
 )";
 }
 

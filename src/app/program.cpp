@@ -14,6 +14,7 @@
 #include "flow/driver.hpp"
 #include "platform/failure.hpp"
 #include "platform/hosts/headless/headless_host.hpp"
+#include "platform/hosts/signals.hpp"
 #ifdef __EMSCRIPTEN__
 #include "platform/hosts/web/web_host.hpp"
 #else
@@ -104,6 +105,7 @@ void PrintFailure(const std::string& line) {
 }
 
 int RunProgram(const Options& options) {
+  for (const std::string& warning : options.keys.crowded()) PrintFailure(warning);
   StandardErrorReporter reporter;
   platform::Result<std::unique_ptr<platform::Host>> opened = MakeHost(options, reporter);
   if (!opened) {
@@ -132,6 +134,12 @@ int RunProgram(const Options& options) {
   // The kit goes before the host's last act: its stream closes (the music stops) first.
   kit.reset();
   host.Finish(pc, status);
+  // A signal outranks what the run was doing when it came, and a failure told during the run
+  // outranks an end that would otherwise look like success.
+  if (const std::optional<int> signal = platform::hosts::CaughtSignal()) {
+    return platform::hosts::SignalStatus(*signal);
+  }
+  if (reporter.failed()) return platform::kExitPlatformFailure;
   return status;
 }
 

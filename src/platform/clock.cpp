@@ -2,6 +2,7 @@
 #include "platform/clock.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 namespace platform {
 
@@ -15,6 +16,15 @@ std::int64_t VirtualClock::TimeOfDayTicks() const {
 
 std::int64_t VirtualClock::AfterTicks(std::int64_t from_ns, std::int64_t ticks) {
   return from_ns + static_cast<std::int64_t>(std::ceil(static_cast<double>(ticks) * kNsPerSecond / kTimerHz));
+}
+
+std::string SecondsText(std::int64_t ns) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(ns) / kNsPerSecond);
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // every display-service call costs virtual time instead of host CPU, priced for the machine
 // class the user said they have. See README.md in this folder.
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -34,6 +35,9 @@ inline constexpr std::int64_t kSecondsPerDay = 86'400;
 // inside the 292 years after which nanoseconds no longer fit in 64 bits.
 inline constexpr double kLatestMomentSeconds = 1e9;
 inline constexpr const char* kLatestMomentText = "1000000000";
+
+// A moment of virtual time the way a user writes seconds in messages: "20", "2.5", "0.01".
+std::string SecondsText(std::int64_t ns);
 
 class VirtualClock {
  public:

@@ -60,7 +60,17 @@ class [[nodiscard]] Result<void> {
 class Reporter {
  public:
   virtual ~Reporter() = default;
+  // A notice: the run's status stays as it is.
   virtual void Report(const std::string& line) = 0;
+  // A failure of the platform: told the same way, and the program ends with status 1.
+  void Fail(const std::string& line) {
+    failed_ = true;
+    Report(line);
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  bool failed_ = false;
 };
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/key_script.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -30,6 +32,13 @@ constexpr std::array kNamedKeys = {
     NamedKey{"F11", Extended(scan::kF11)},     NamedKey{"F12", Extended(scan::kF12)},
 };
 
+// Names in any letter case; a single character is itself, so "q" and "Q" stay two keys.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
 
 std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
@@ -39,8 +48,8 @@ std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
     return Key{c, 0};
   }
   for (const NamedKey& named : kNamedKeys)
-    if (named.name == name) return named.key;
-  if (name.size() >= 2 && name[0] == 'F') {
+    if (SameName(named.name, name)) return named.key;
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
     int n = 0;
     const auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
     if (error == std::errc{} && end == name.data() + name.size() && n >= 1 && n <= 10)
@@ -51,6 +60,8 @@ std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
 
 Result<KeyScript> KeyScript::Parse(std::string_view text) {
   std::vector<ScriptedKey> keys;
+  std::vector<std::string> crowded;
+  int keys_at_moment = 0;
   double at_s = 0.0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -72,6 +83,7 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
         return Failure{"the wait \"" + std::string(item) + "\" in --keys goes past " +
                        kLatestMomentText + " seconds"};
       }
+      if (wait_s > 0.0) keys_at_moment = 0;
       at_s += wait_s;
       continue;
     }
@@ -80,8 +92,16 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
       return Failure{"unknown key \"" + std::string(item) + "\" in --keys"};
     }
     keys.push_back({static_cast<std::int64_t>(std::llround(at_s * kNsPerSecond)), *key});
+    if (++keys_at_moment == Keyboard::kCapacity + 1) {
+      crowded.push_back("--keys types more than " + std::to_string(Keyboard::kCapacity) +
+                        " keys at " + SecondsText(keys.back().at_ns) +
+                        " s; the keyboard holds that many and drops:");
+    }
+    if (keys_at_moment > Keyboard::kCapacity) crowded.back() += " " + std::string(item);
   }
-  return KeyScript(std::move(keys));
+  KeyScript script(std::move(keys));
+  script.crowded_ = std::move(crowded);
+  return script;
 }
 
 void KeyScript::Deliver(std::int64_t now_ns, Keyboard& keyboard) {

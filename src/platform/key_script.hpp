@@ -27,12 +27,17 @@ class KeyScript {
   static Result<KeyScript> Parse(std::string_view text);
   static std::optional<Key> KeyNamed(std::string_view name);
 
+  // Keys the script puts at one moment beyond the keyboard's 15, which the keyboard drops: one
+  // line for each such moment, naming them.
+  const std::vector<std::string>& crowded() const { return crowded_; }
+
   // Types every key that is due at `now_ns`.
   void Deliver(std::int64_t now_ns, Keyboard& keyboard);
   bool finished() const { return next_ == keys_.size(); }
 
  private:
   std::vector<ScriptedKey> keys_;
+  std::vector<std::string> crowded_;
   std::size_t next_ = 0;
 };
 

@@ -11,7 +11,10 @@ void Keyboard::Press(Key key) {
 }
 
 std::optional<Key> Keyboard::Take() {
-  if (count_ == 0) return std::nullopt;
+  if (count_ == 0) {
+    ++empty_takes_;
+    return std::nullopt;
+  }
   const Key key = ring_[head_];
   head_ = (head_ + 1) % kCapacity;
   --count_;

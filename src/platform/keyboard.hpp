@@ -39,12 +39,15 @@ class Keyboard {
   int size() const { return count_; }
   // Grows by one on every press, buffered or dropped; a pause watches it.
   std::uint64_t presses() const { return presses_; }
+  // Grows by one every time a program asks for a key and finds none.
+  std::uint64_t empty_takes() const { return empty_takes_; }
 
  private:
   std::array<Key, kCapacity> ring_{};
   int head_ = 0;
   int count_ = 0;
   std::uint64_t presses_ = 0;
+  std::uint64_t empty_takes_ = 0;
 };
 
 }  // namespace platform

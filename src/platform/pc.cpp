@@ -27,10 +27,24 @@ void Pc::Advance(std::int64_t ns) {
     next_retrace_ns_ = RetraceTime(++retrace_index_);
     clock_.AdvanceTo(retrace_ns);
     script_.Deliver(retrace_ns, keyboard_);
+    WatchForKeyWait(retrace_ns);
     host_.Retrace(*this);
   }
   clock_.AdvanceTo(target);
   script_.Deliver(target, keyboard_);
+}
+
+void Pc::WatchForKeyWait(std::int64_t now_ns) {
+  const bool asked_in_vain = keyboard_.empty_takes() != seen_empty_takes_ && keyboard_.empty();
+  const bool no_key_came = keyboard_.presses() == seen_presses_;
+  if (!asked_in_vain || !no_key_came || !script_.finished()) {
+    waiting_since_ns_.reset();
+  } else if (!waiting_since_ns_) {
+    waiting_since_ns_ = last_retrace_ns_;
+  }
+  seen_empty_takes_ = keyboard_.empty_takes();
+  seen_presses_ = keyboard_.presses();
+  last_retrace_ns_ = now_ns;
 }
 
 void Pc::WaitTicks(std::int64_t ticks) {

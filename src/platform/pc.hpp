@@ -4,6 +4,7 @@
 // disk, wired to a host. Nothing here knows the demo.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "platform/clock.hpp"
 #include "platform/disk.hpp"
@@ -47,6 +48,11 @@ class Pc {
   // Retraces so far, counting the one a host is being called for.
   std::int64_t retraces() const { return retrace_index_ - 1; }
 
+  // Since when the program has kept asking for a key and finding none, with the key script
+  // done, so that only a real keyboard could still end the wait; nullopt while keys come, the
+  // script has keys to type, or the program does something else between retraces (a pause).
+  std::optional<std::int64_t> waiting_for_key_since_ns() const { return waiting_since_ns_; }
+
  private:
   Host& host_;
   KeyScript script_;
@@ -56,8 +62,14 @@ class Pc {
   Random random_;
   MemoryPool memory_pool_;
   Disk disk_;
+  void WatchForKeyWait(std::int64_t now_ns);
+
   std::int64_t retrace_index_ = 1;
   std::int64_t next_retrace_ns_;
+  std::optional<std::int64_t> waiting_since_ns_;
+  std::int64_t last_retrace_ns_ = 0;
+  std::uint64_t seen_presses_ = 0;
+  std::uint64_t seen_empty_takes_ = 0;
 };
 
 }  // namespace platform

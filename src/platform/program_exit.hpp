@@ -12,5 +12,6 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitPlatformFailure = 1;
 inline constexpr int kExitBadCommandLine = 2;
 inline constexpr int kExitStopAfter = 3;
+inline constexpr int kExitKeysRanOut = 4;
 
 }  // namespace platform

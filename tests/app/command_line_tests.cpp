@@ -106,6 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.stop_after_s, 1e9);
                    EXPECT_EQ(o.screenshots.at(0).at_seconds, 1e9);
                  }},
+        GoodCase{{"--stop-after", "1e3", "--screenshot", "2:A.PNG", "--screenshot", "3:b.Txt"},
+                 [](const Options& o) {
+                   EXPECT_EQ(o.stop_after_s, 1000.0);
+                   EXPECT_EQ(o.screenshots.at(0).format, ShotFormat::Png);
+                   EXPECT_EQ(o.screenshots.at(1).format, ShotFormat::Text);
+                 }},
+        GoodCase{{"--headless", "--"}, [](const Options& o) { EXPECT_TRUE(o.headless); }},
         GoodCase{{"--data-dir", "some/where"},
                  [](const Options& o) { EXPECT_EQ(o.data_dir, std::filesystem::path("some/where")); }},
         GoodCase{{"--time-of-day", "0", "--stop-after", "0"}, [](const Options& o) {
@@ -155,7 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--time-of-day", "noon"}, "noon"},
                     BadCase{{"--stop-after", "5s"}, "5s"},
                     BadCase{{"--stop-after", "nan"}, "nan"},
-                    BadCase{{"--stop-after", "1e3"}, "1e3"},
+                    BadCase{{"--stop-after", "1e30"}, "'1e30' is out of range: it takes seconds from 0 to 1000000000"},
+                    BadCase{{"--stop-after", "-2"}, "'-2' is out of range"},
+                    BadCase{{"--time-of-day", "86400"}, "'86400' is out of range: it takes seconds from 0 to below 86400"},
+                    BadCase{{"--scale", "17"}, "'17' is out of range: it takes a whole number from 1 to 16"},
+                    BadCase{{"--headless="}, "--headless takes no value"},
+                    BadCase{{"--fullscreen=yes"}, "--fullscreen takes no value"},
+                    BadCase{{"--keys", "q", "--keys", "Esc"}, "--keys is given more than once"},
+                    BadCase{{"--stop-after=1", "--stop-after", "2"}, "--stop-after is given more than once"},
+                    BadCase{{"--", "--headless"}, "unexpected argument '--headless'"},
                     // Times go up to 10^9 s, so that no arithmetic on them can overflow.
                     BadCase{{"--stop-after", "1000000000.5"}, "from 0 to 1000000000"},
                     BadCase{{"--stop-after", "10000000000"}, "10000000000"},

@@ -114,6 +114,14 @@ TEST_F(ProgramRun, ExitStatusOfANormalEndAndOfStopAfter) {
   EXPECT_EQ(Run({"--headless", "--stop-after", "0"}), 3);
 }
 
+// The first question, the sound question and the scene wait for keys no script will type; the
+// quit fade and the credits, even at the slow class, end by themselves well inside the wait.
+TEST_F(ProgramRun, KeysThatRanOutWhileTheDemoWaitsEndWithStatus4) {
+  for (const char* keys : {"", "3", "3 0"}) EXPECT_EQ(Run({"--headless", "--keys", keys}), 4) << keys;
+  EXPECT_EQ(Run({"--headless", "--keys", "+1 1 0 +6 q"}), 0);
+  EXPECT_EQ(Run({"--headless", "--keys", "3 0", "--stop-after", "100"}), 3);
+}
+
 TEST_F(ProgramRun, ScreenshotsInTextAndGraphicsMode) {
   ASSERT_EQ(Run({"--headless", "--keys", kQuitInScene, "--time-of-day", "100",
                  "--screenshot", "0.5:" + File("text.png"), "--screenshot", "0.5:" + File("text.txt"),

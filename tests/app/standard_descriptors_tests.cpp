@@ -36,14 +36,15 @@ TEST_P(StartedWith, ClosedDescriptorLeavesTheTuneAsItWas) {
   for (const char* name : {"SB16.MSE", "ORCHSTM.GDM"})
     fs::copy_file(fs::path(SL_DATA_DIR) / name, folder / name);
   const std::string tune = Contents(folder / "ORCHSTM.GDM");
-  // SB16 music, a screenshot that cannot be written (a message on standard error), and a stop.
+  // SB16 music, and a screenshot that cannot be written: a message on standard error, the run
+  // ended there with status 1 and the end's text dump still taken.
   const std::string command = "cd '" + folder.path().string() + "' && '" + SL_DATA_DIR +
                               "/silver-lagoon' --headless --keys '3 5 9 8 7 3' --stop-after 3"
                               " --screenshot 2:/nonexistent/x.png --text-dump end.txt " +
                               GetParam().redirection;
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(Contents(folder / "ORCHSTM.GDM"), tune);
   EXPECT_EQ(Contents(folder / "end.txt"), "graphics\n") << "the text dump, taken in the scene";
 }

@@ -54,6 +54,10 @@ TEST(KeyScript, GoodScriptsTypeTheirKeysOnTime) {
         {0, Extended(scan::kPgDn)}, {0, Extended(scan::kIns)}, {0, Extended(scan::kDel)},
         {0, Extended(scan::kDown)}, {0, Extended(scan::kLeft)}, {0, Extended(scan::kRight)}}},
       {"", {}},
+      // Names in any letter case; single characters are themselves.
+      {"esc ENTER f5 pgdn Q q",
+       {{0, platform::kEscKey}, {0, platform::kEnterKey}, {0, Extended(scan::kF1 + 4)},
+        {0, Extended(scan::kPgDn)}, {0, {'Q', 0}}, {0, {'q', 0}}}},
       {"+1000000000 q", {{1'000'000'000 * kSecond, {'q', 0}}}},
   };
   for (const Case& c : cases) {
@@ -75,11 +79,32 @@ TEST(KeyScript, BadScriptsAreRefusedNamingTheItem) {
   };
   for (const Case& c : {Case{"+x", "+x"}, Case{"q Foo", "Foo"}, Case{"+-1 q", "+-1"},
                         Case{"+1.5.2", "+1.5.2"}, Case{"F13", "F13"}, Case{"F0", "F0"},
-                        Case{"esc", "esc"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"+inf", "+inf"}}) {
+                        Case{"Escape", "Escape"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"+inf", "+inf"}}) {
     const auto script = KeyScript::Parse(c.text);
     ASSERT_FALSE(script) << c.text;
     const std::string& reason = script.failure().reason;
     EXPECT_NE(reason.find("\"" + c.item + "\""), std::string::npos) << c.text << ": " << reason;
+  }
+}
+
+// The keyboard holds 15 keys; a moment with more gets one warning naming those it drops.
+TEST(KeyScript, MomentsWithMoreKeysThanTheKeyboardHoldsAreNamed) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> crowded;
+  };
+  const std::string fifteen = "a b c d e f g h i j k l m n o";
+  for (const Case& c : {Case{fifteen, {}}, Case{fifteen + " +0.1 " + fifteen, {}},
+                        Case{fifteen + " Esc F1", {"at 0 s; the keyboard holds that many and drops: Esc F1"}},
+                        Case{"+2.5 " + fifteen + " +0 p +1 " + fifteen + " q",
+                             {"at 2.5 s; the keyboard holds that many and drops: p",
+                              "at 3.5 s; the keyboard holds that many and drops: q"}}}) {
+    const auto script = KeyScript::Parse(c.text);
+    ASSERT_TRUE(script) << c.text;
+    ASSERT_EQ(script->crowded().size(), c.crowded.size()) << c.text;
+    for (std::size_t i = 0; i < c.crowded.size(); ++i) {
+      EXPECT_NE(script->crowded()[i].find(c.crowded[i]), std::string::npos) << script->crowded()[i];
+    }
   }
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// A file a capture writes, through stdio, with the system's reason when it cannot.
+// A file a capture writes, through stdio, with the system's reason when it cannot. A regular
+// file is written under a temporary name in its folder and renamed into place only when it is
+// closed whole, so a failed run never leaves half a file under the user's name; a pipe, a FIFO
+// or a device (and a symbolic link, whose target we do not replace) is written directly.
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -11,15 +13,32 @@
 
 namespace platform::capture {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { reset(); }
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
-// Created or emptied for writing.
+  std::FILE* get() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+  // Drops the file unfinished: a temporary is removed, a direct file is closed as it is.
+  void reset();
+
+ private:
+  friend Result<OutputFile> CreateOutputFile(const std::string& path);
+  friend Result<void> CloseOutputFile(OutputFile file);
+  std::FILE* file_ = nullptr;
+  std::string path_;       // the user's name
+  std::string temporary_;  // empty when written directly
+};
+
+// Ready for writing; an existing file stays as it is until the new one is closed whole.
 Result<OutputFile> CreateOutputFile(const std::string& path);
 Result<void> WriteBytes(std::FILE* file, std::span<const std::uint8_t> bytes);
-// Flushes and closes it: a full disk is often told only here.
+// Flushes, closes and puts it in place: a full disk is often told only here.
 Result<void> CloseOutputFile(OutputFile file);
 // The whole of `text` as the file at `path`.
 Result<void> WriteTextFile(const std::string& path, const std::string& text);

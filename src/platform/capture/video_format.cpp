@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/capture/video_format.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace platform::capture {
@@ -15,11 +19,26 @@ constexpr std::array<std::pair<VideoFormat, std::string_view>, 4> kEndings{{
     {VideoFormat::Mkv, ".mkv"},
 }};
 
+bool EndsWithAnyCase(std::string_view text, std::string_view ending) {
+  if (text.size() <= ending.size()) return false;
+  const std::string_view tail = text.substr(text.size() - ending.size());
+  return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
+
 }  // namespace
 
 std::optional<VideoFormat> VideoFormatOfFile(std::string_view file) {
   for (const auto& [format, ending] : kEndings) {
-    if (file.size() > ending.size() && file.ends_with(ending)) return format;
+    if (EndsWithAnyCase(file, ending)) return format;
+  }
+  // A pipe or a device (/dev/stdout, a FIFO) has no ending to tell: it gets the stream format.
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(file), error);
+  if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+      !std::filesystem::is_directory(status)) {
+    return VideoFormat::Y4m;
   }
   return std::nullopt;
 }

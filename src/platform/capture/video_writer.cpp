@@ -31,8 +31,10 @@ class Y4mVideo final : public VideoWriter {
   Result<void> StartSound(const AudioFormat&, std::int64_t) override { return {}; }
   Result<void> WriteSound(std::span<const std::int16_t>) override { return {}; }
   Result<void> Finish() override {
+    if (!writer_) return {};
+    Result<void> closed = writer_->Close();  // puts the file in place, whole
     writer_.reset();
-    return {};
+    return closed;
   }
   std::int64_t bytes_written() const override { return bytes_; }
   std::int64_t frames_written() const override { return frames_; }

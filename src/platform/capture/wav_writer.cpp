@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <limits>
 
@@ -36,10 +37,9 @@ bool PatchSize(std::FILE* file, long offset, std::uint32_t value) {
 
 }  // namespace
 
-WavWriter::~WavWriter() { Close(); }
-
 Result<void> WavWriter::Open(const std::string& path, int rate_hz, int channels) {
-  Close();
+  Discard();
+  write_error_ = 0;
   if (rate_hz <= 0 || channels < 1 || channels > 2) return Failure{"no such sound format"};
   Result<OutputFile> file = CreateOutputFile(path);
   if (!file) return file.failure();
@@ -68,7 +68,7 @@ Result<void> WavWriter::Open(const std::string& path, int rate_hz, int channels)
 }
 
 void WavWriter::Write(std::span<const std::int16_t> interleaved) {
-  if (!file_) return;
+  if (!file_ || write_error() != 0) return;
   // Little-endian whatever the host, through a small buffer: this runs in the mixing path.
   std::array<std::uint8_t, 4096> bytes;
   constexpr std::size_t kSamplesPerChunk = bytes.size() / 2;
@@ -80,16 +80,29 @@ void WavWriter::Write(std::span<const std::int16_t> interleaved) {
       Put16(&bytes[2 * i], static_cast<std::uint16_t>(interleaved[i]));
     const std::size_t written = std::fwrite(bytes.data(), 1, 2 * count, file_.get());
     data_bytes_ += static_cast<std::uint32_t>(written);
-    if (written != 2 * count) return;
+    if (written != 2 * count) {
+      write_error_ = errno != 0 ? errno : EIO;
+      return;
+    }
     interleaved = interleaved.subspan(count);
   }
 }
 
-void WavWriter::Close() {
-  if (!file_) return;
-  PatchSize(file_.get(), kRiffSizeOffset, kHeaderBytes - 8 + data_bytes_);
-  PatchSize(file_.get(), kDataSizeOffset, data_bytes_);
-  file_.reset();
+Result<void> WavWriter::Close() {
+  if (!file_) return {};
+  if (const int error = write_error(); error != 0) {
+    Discard();
+    return SystemFailure("", error);
+  }
+  // A pipe cannot seek back: its header keeps the sizes it was sent with.
+  const bool seekable = std::ftell(file_.get()) >= 0 && std::fseek(file_.get(), 0, SEEK_CUR) == 0;
+  if (seekable && (!PatchSize(file_.get(), kRiffSizeOffset, kHeaderBytes - 8 + data_bytes_) ||
+                   !PatchSize(file_.get(), kDataSizeOffset, data_bytes_))) {
+    const int error = errno != 0 ? errno : EIO;
+    Discard();
+    return SystemFailure("", error);
+  }
+  return CloseOutputFile(std::move(file_));
 }
 
 }  // namespace platform::capture

@@ -17,7 +17,11 @@ class Y4mWriter {
   static constexpr int kHeight = kVideoBaseHeight;
   Result<void> Open(const std::string& path, int scale = 1);  // writes the stream header
   Result<void> WriteFrame(const vga::RgbFrame& frame);  // scaled as VideoPicture does
-  bool is_open() const { return file_ != nullptr; }
+  // Puts the file in place with the whole frames written so far.
+  Result<void> Close() { return CloseOutputFile(std::move(file_)); }
+  // Drops the file unfinished.
+  void Discard() { file_.reset(); }
+  bool is_open() const { return static_cast<bool>(file_); }
 
  private:
   OutputFile file_;

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "platform/capture/output_file.hpp"
 #include "platform/capture/png_writer.hpp"
 #include "platform/capture/text_dump.hpp"
+#include "platform/clock.hpp"
 #include "platform/hosts/clocked_audio.hpp"
+#include "platform/program_exit.hpp"
 
 namespace platform::hosts {
 
@@ -59,9 +62,19 @@ class Captures::Mix final : public MixSink {
     const std::lock_guard lock(mutex_);
     return wav_.Open(file, format.rate_hz, format.channels);
   }
-  void CloseWav() {
+  bool wav_open() {
     const std::lock_guard lock(mutex_);
-    wav_.Close();
+    return wav_.is_open();
+  }
+  // The errno of the WAV's first failed write, 0 while all went through.
+  int wav_error() const { return wav_.write_error(); }
+  Result<void> CloseWav() {
+    const std::lock_guard lock(mutex_);
+    return wav_.Close();
+  }
+  void DiscardWav() {
+    const std::lock_guard lock(mutex_);
+    wav_.Discard();
   }
 
  private:
@@ -102,11 +115,19 @@ Result<void> Captures::Open() {
   return {};
 }
 
+void Captures::FailRun(const std::string& line) {
+  if (progress_) progress_->Clear();
+  reporter_.Fail(line);
+  throw ProgramExit{kExitPlatformFailure};
+}
+
 void Captures::Check(Video& video, const Result<void>& written) {
   if (written) return;
-  if (progress_) progress_->Clear();
-  reporter_.Report("cannot write the video file " + video.file + ": " + written.failure().reason);
   video.writer.reset();
+  const std::string line = "cannot write the video file " + video.file + ": " + written.failure().reason;
+  if (&video == &video_) FailRun(line);
+  if (progress_) progress_->Clear();
+  reporter_.Report(line);  // a recording: the run goes on without it
 }
 
 void Captures::StartSound(Video& video, std::int64_t now_ns) {
@@ -125,10 +146,14 @@ void Captures::PassMix() {
 }
 
 void Captures::Retrace(const Pc& pc) {
+  if (!wav_open_failure_.empty()) FailRun("cannot write the sound file " + wav_file_ + ": " + wav_open_failure_);
+  if (const int error = mix_->wav_error(); error != 0) {
+    FailRun("cannot write the sound file " + wav_file_ + ": " + SystemFailure("", error).reason);
+  }
   const std::int64_t now_ns = pc.clock().now_ns();
   last_retrace_ns_ = now_ns;
   while (next_shot_ < timed_shots_.size() && *timed_shots_[next_shot_].at_ns <= now_ns) {
-    Take(timed_shots_[next_shot_++], pc.vga());
+    if (!Take(timed_shots_[next_shot_++], pc.vga())) throw ProgramExit{kExitPlatformFailure};
   }
   PassMix();
   if (!video_.writer && !recording_) return;
@@ -139,18 +164,60 @@ void Captures::Retrace(const Pc& pc) {
   if (progress_ && video_.writer) progress_->Update(now_ns, video_.writer->bytes_written());
 }
 
-void Captures::Finish(const Pc& pc) {
+void Captures::Finish(const Pc& pc, int status) {
   finished_ = true;
   for (const ScheduledShot& shot : end_shots_) Take(shot, pc.vga());
-  mix_->CloseWav();
-  PassMix();
+  for (; next_shot_ < timed_shots_.size(); ++next_shot_) {
+    const ScheduledShot& shot = timed_shots_[next_shot_];
+    reporter_.Fail("the screenshot " + shot.file + " at " + SecondsText(*shot.at_ns) +
+                   " s was not taken: the run ended at " + SecondsText(pc.clock().now_ns()) + " s");
+  }
   if (progress_) progress_->Clear();
+  if (status == kExitPlatformFailure || reporter_.failed()) {
+    video_.writer.reset();
+    recording_.reset();
+    mix_->DiscardWav();
+    return;
+  }
+  PassMix();
   if (video_.writer) {
-    Check(video_, video_.writer->Finish());
+    if (Result<void> finished = video_.writer->Finish(); !finished) {
+      reporter_.Fail("cannot write the video file " + video_.file + ": " + finished.failure().reason);
+    }
     video_.writer.reset();
   }
   if (recording_) {
-    if (Result<std::string> stopped = StopRecording(); stopped) reporter_.Report("saved " + *stopped);
+    if (Result<std::string> stopped = StopRecording(); stopped) {
+      reporter_.Report("saved " + *stopped);
+    } else {
+      reporter_.Report(stopped.failure().reason);
+    }
+  }
+  const bool silent = !wav_file_.empty() && !mix_format_;
+  if (silent) WriteSilence(pc.clock().now_ns());
+  if (mix_->wav_open()) {
+    if (Result<void> closed = mix_->CloseWav(); !closed) {
+      reporter_.Fail("cannot write the sound file " + wav_file_ + ": " + closed.failure().reason);
+    } else if (silent) {
+      reporter_.Report("no sound was played, so " + wav_file_ + " holds " +
+                       SecondsText(pc.clock().now_ns()) + " s of silence");
+    }
+  }
+}
+
+// No sound card was chosen: the file still spans the run, so it lines up with a video of it.
+void Captures::WriteSilence(std::int64_t run_ns) {
+  const AudioFormat format;
+  if (Result<void> opened = mix_->OpenWav(wav_file_, format); !opened) {
+    reporter_.Fail("cannot write the sound file " + wav_file_ + ": " + opened.failure().reason);
+    return;
+  }
+  mix_format_ = format;
+  std::vector<std::int16_t> silence(std::size_t{4096} * format.channels, 0);
+  for (std::int64_t left = ClockedAudio::FramesDue(run_ns, format.rate_hz); left > 0 && mix_->wav_error() == 0;) {
+    const std::int64_t frames = std::min<std::int64_t>(left, 4096);
+    mix_->Write(std::span(silence).first(static_cast<std::size_t>(frames * format.channels)));
+    left -= frames;
   }
 }
 
@@ -162,7 +229,7 @@ MixSink* Captures::MixFor(const AudioFormat& format) {
   mix_format_ = format;
   if (!wav_file_.empty()) {
     if (Result<void> opened = mix_->OpenWav(wav_file_, format); !opened) {
-      reporter_.Report("cannot write the sound file " + wav_file_);
+      wav_open_failure_ = opened.failure().reason;
     }
   }
   StartSound(video_, last_retrace_ns_);
@@ -194,11 +261,14 @@ Result<std::string> Captures::StopRecording() {
   return ended->file;
 }
 
-void Captures::Take(const ScheduledShot& shot, const vga::Vga& vga) {
-  if (!SaveScreenshot(shot.file, shot.format, vga)) {
+bool Captures::Take(const ScheduledShot& shot, const vga::Vga& vga) {
+  if (Result<void> saved = SaveScreenshot(shot.file, shot.format, vga); !saved) {
     if (progress_) progress_->Clear();
-    reporter_.Report("cannot write the screenshot " + shot.file);
+    const char* what = shot.format == ShotFormat::Text ? "the text dump " : "the screenshot ";
+    reporter_.Fail(std::string("cannot write ") + what + shot.file + ": " + saved.failure().reason);
+    return false;
   }
+  return true;
 }
 
 }  // namespace platform::hosts

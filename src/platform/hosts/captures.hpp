@@ -28,9 +28,11 @@ Result<void> SaveScreenshot(const std::string& file, ShotFormat format, const vg
 // The next free name STEM-NNNN.ENDING in the current folder.
 std::string NextFreeName(const std::string& stem, std::string_view ending);
 
+// Every output asked for is written whole or failed through the reporter with its file and
+// reason; a failure during the run ends it (ProgramExit 1) with the other files dropped. A
+// recording the user started from the window is told of and dropped, the run goes on.
 class Captures {
  public:
-  // Files that cannot be written are told to `reporter`.
   Captures(const HostOptions& options, Reporter& reporter);
   ~Captures();
   Captures(const Captures&) = delete;
@@ -41,8 +43,9 @@ class Captures {
 
   // Takes the shots due, the video frame and the recording's.
   void Retrace(const Pc& pc);
-  // The shots taken at the end; finishes the files.
-  void Finish(const Pc& pc);
+  // The shots taken at the end, the shots the run never reached, and the files put in place;
+  // after a run that ended with a platform failure the streamed files are dropped instead.
+  void Finish(const Pc& pc, int status);
 
   // Where the mix goes (the WAV file, the videos, a recording started later), set up for the
   // first format asked for; nullptr when a later stream has another format.
@@ -60,11 +63,13 @@ class Captures {
     std::string file;
     std::int64_t start_ns = 0;  // virtual time of its first frame
   };
-  void Take(const ScheduledShot& shot, const vga::Vga& vga);
+  bool Take(const ScheduledShot& shot, const vga::Vga& vga);
+  [[noreturn]] void FailRun(const std::string& line);
+  void WriteSilence(std::int64_t run_ns);
   void StartSound(Video& video, std::int64_t now_ns);
   // Hands the mix played since the last call to the videos.
   void PassMix();
-  // Writes to `video` or ends it with the failure told.
+  // A write to `video` that failed ends the run, or drops a recording.
   void Check(Video& video, const Result<void>& written);
 
   Reporter& reporter_;
@@ -84,6 +89,7 @@ class Captures {
   std::string wav_file_;
   std::optional<AudioFormat> mix_format_;
   std::unique_ptr<Mix> mix_;
+  std::string wav_open_failure_;  // told at the next retrace, where the run can end
   bool finished_ = false;
 };
 

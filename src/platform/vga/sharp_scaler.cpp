@@ -60,6 +60,7 @@ bool SharpScaler::Configure(Extent source, Extent destination) {
   const Extent enlarged = WholeMultiple(source, destination);
   columns_ = SharpTaps(source.width, enlarged.width / std::max(1, source.width), destination.width);
   rows_ = SharpTaps(source.height, enlarged.height / std::max(1, source.height), destination.height);
+  columns_nearest_ = std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
   blended_.assign(At(std::max(0, source.width)), 0);
   source_ = source;
   destination_ = destination;
@@ -102,6 +103,10 @@ void SharpScaler::ScaleRow(const XrgbImage& source, int y, ColumnSpan columns,
     const int to = columns_[At(columns.end - 1)].second;
     for (std::size_t x = At(from); x <= At(to); ++x) blended_[x] = Lerp(line[x], next[x], row.weight);
     line = blended_;
+  }
+  if (columns_nearest_) {  // a whole multiple across: no blending, no branch per pixel
+    for (std::size_t x = At(columns.begin); x < At(columns.end); ++x) out[x] = line[At(columns_[x].first)];
+    return;
   }
   for (std::size_t x = At(columns.begin); x < At(columns.end); ++x) {
     const Tap& column = columns_[x];

@@ -82,6 +82,7 @@ class SharpScaler {
   Extent source_;
   Extent destination_;
   std::vector<Tap> columns_;
+  bool columns_nearest_ = false;  // every column tap takes one sample
   std::vector<Tap> rows_;
   std::vector<std::uint32_t> blended_;  // one source row, blended vertically
 };

@@ -6,13 +6,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/capture/output_file.hpp"
 #include "platform/capture/png_writer.hpp"
 #include "platform/capture/wav_writer.hpp"
 #include "platform/capture/y4m_writer.hpp"
@@ -154,7 +158,8 @@ TEST_F(CaptureFiles, WavHeaderDescribesTheSamplesWritten) {
     ASSERT_TRUE(wav.Open(path, 22'050, 2));
     wav.Write(std::array<std::int16_t, 4>{0, 1, -1, 32767});
     wav.Write(std::array<std::int16_t, 2>{-32768, 256});
-  }  // closing patches the sizes
+    ASSERT_TRUE(wav.Close());  // closing patches the sizes
+  }
   const Bytes b = Read(path);
   ASSERT_EQ(b.size(), 44u + 12u);
   EXPECT_EQ(Tag(b, 0), "RIFF");
@@ -184,7 +189,7 @@ TEST_F(CaptureFiles, WavMonoAndBadFormats) {
   const std::string path = Path("mono.wav");
   ASSERT_TRUE(wav.Open(path, 11'025, 1));
   wav.Write(std::array<std::int16_t, 3>{5, 6, 7});
-  wav.Close();
+  ASSERT_TRUE(wav.Close());
   EXPECT_FALSE(wav.is_open());
   const Bytes b = Read(path);
   ASSERT_EQ(b.size(), 44u + 6u);
@@ -192,6 +197,35 @@ TEST_F(CaptureFiles, WavMonoAndBadFormats) {
   EXPECT_EQ(Le32(b, 28), 11'025u * 2u);
   EXPECT_EQ(Le16(b, 32), 2);
   EXPECT_EQ(Le32(b, 40), 6u);
+}
+
+// A file being replaced stays as it was until the new one is closed whole, keeps its mode, and
+// an unfinished one leaves nothing behind.
+TEST_F(CaptureFiles, OutputReplacesAFileOnlyWhenWhole) {
+  using platform::capture::OutputFile;
+  const std::string path = Path("kept.txt");
+  std::ofstream(path) << "old";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const auto bytes = [](const char* text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+  };
+  {
+    platform::Result<OutputFile> dropped = platform::capture::CreateOutputFile(path);
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(platform::capture::WriteBytes(dropped->get(), bytes("half")));
+  }  // dropped unfinished
+  EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'}));
+  platform::Result<OutputFile> file = platform::capture::CreateOutputFile(path);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(platform::capture::WriteBytes(file->get(), bytes("new")));
+  std::fflush(file->get());
+  EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'})) << "replaced before it was closed";
+  ASSERT_TRUE(platform::capture::CloseOutputFile(std::move(*file)));
+  EXPECT_EQ(Read(path), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator{}), 1)
+      << "a temporary file left behind";
 }
 
 class Y4m : public CaptureFiles {
@@ -223,6 +257,7 @@ TEST_F(Y4m, StreamHeaderThenFramesOfThreeFullPlanes) {
     ASSERT_TRUE(video.Open(path));
     ASSERT_TRUE(video.WriteFrame(graphics));
     ASSERT_TRUE(video.WriteFrame(text));
+    ASSERT_TRUE(video.Close());
   }
   const Bytes b = Read(path);
   ASSERT_EQ(b.size(), kHeaderBytes + 2 * kFrameBytes);
@@ -245,6 +280,7 @@ TEST_F(Y4m, ScalesSharpToLimitedRangeBt601) {
     platform::capture::Y4mWriter video;
     ASSERT_TRUE(video.Open(path));
     ASSERT_TRUE(video.WriteFrame(frame));
+    ASSERT_TRUE(video.Close());
   }
   const Bytes b = Read(path);
   ASSERT_EQ(b.size(), kHeaderBytes + kFrameBytes);

@@ -189,7 +189,10 @@ TEST(VideoFormats, AreToldByTheFilesEnding) {
   EXPECT_EQ(VideoFormatOfFile("a.y4m"), VideoFormat::Y4m);
   EXPECT_EQ(VideoFormatOfFile(".mp4"), std::nullopt);
   EXPECT_EQ(VideoFormatOfFile("a.avi"), std::nullopt);
-  EXPECT_EQ(VideoFormatOfFile("a.MP4"), std::nullopt);
+  EXPECT_EQ(VideoFormatOfFile("a.MP4"), VideoFormat::Mp4) << "endings in any letter case";
+  // A device or a pipe has no ending to tell: it gets the stream format. A folder gets none.
+  EXPECT_EQ(VideoFormatOfFile("/dev/null"), VideoFormat::Y4m);
+  EXPECT_EQ(VideoFormatOfFile("/"), std::nullopt);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/hosts/final_screen.hpp"
 #include "platform/pc.hpp"
+#include "platform/program_exit.hpp"
 
 namespace platform::hosts {
 
@@ -30,17 +31,31 @@ Result<std::unique_ptr<HeadlessHost>> HeadlessHost::Open(const HostOptions& opti
 }
 
 HeadlessHost::HeadlessHost(const HostOptions& options, Reporter& reporter)
-    : captures_(options, reporter), limit_(options.stop_after_ns) {}
+    : captures_(options, reporter),
+      limit_(options.stop_after_ns),
+      reporter_(reporter),
+      bounded_(options.stop_after_ns.has_value()) {}
 
 void HeadlessHost::Retrace(Pc& pc) {
   last_retrace_ns_ = pc.clock().now_ns();
   if (stream_) stream_->audio().CatchUp(last_retrace_ns_);
   captures_.Retrace(pc);
+  signals_.EndRunIfCaught();
   limit_.Check(last_retrace_ns_);
+  if (!bounded_) EndHopelessWait(pc);
 }
 
-void HeadlessHost::Finish(const Pc& pc, int /*status*/) {
-  captures_.Finish(pc);
+void HeadlessHost::EndHopelessWait(const Pc& pc) {
+  const std::optional<std::int64_t> since_ns = pc.waiting_for_key_since_ns();
+  if (!since_ns || last_retrace_ns_ - *since_ns < kHopelessKeyWaitNs) return;
+  reporter_.Report("the key script ran out and the program has waited for a key since " +
+                   SecondsText(*since_ns) + " s; ended at " + SecondsText(last_retrace_ns_) +
+                   " s of virtual time (give more --keys, or --stop-after)");
+  throw ProgramExit{kExitKeysRanOut};
+}
+
+void HeadlessHost::Finish(const Pc& pc, int status) {
+  captures_.Finish(pc, status);
   PrintFinalScreen(pc.vga());
 }
 

@@ -4,14 +4,20 @@
 // CPU allows and the mix is rendered on the virtual clock, so every run is the same.
 #include <memory>
 
+#include "platform/clock.hpp"
 #include "platform/failure.hpp"
 #include "platform/host.hpp"
 #include "platform/hosts/captures.hpp"
 #include "platform/hosts/clocked_audio.hpp"
 #include "platform/hosts/host_options.hpp"
 #include "platform/hosts/run_limit.hpp"
+#include "platform/hosts/signals.hpp"
 
 namespace platform::hosts {
+
+// Nothing can type once the key script is done, so a run without --stop-after whose program has
+// waited that long for a key ends with status 4 instead of running for ever.
+inline constexpr std::int64_t kHopelessKeyWaitNs = 60 * kNsPerSecond;
 
 // Streams it opens must be closed before it is destroyed.
 class HeadlessHost final : public Host {
@@ -23,6 +29,7 @@ class HeadlessHost final : public Host {
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void Retrace(Pc& pc) override;
+  void EndHopelessWait(const Pc& pc);
   void Finish(const Pc& pc, int status) override;
   std::unique_ptr<AudioStream> OpenAudio(const AudioFormat& format, AudioSource& source) override;
 
@@ -30,6 +37,9 @@ class HeadlessHost final : public Host {
   class Stream;
   Captures captures_;
   RunLimit limit_;
+  SignalWatch signals_;
+  Reporter& reporter_;
+  bool bounded_;  // --stop-after ends the run
   std::int64_t last_retrace_ns_ = 0;
   Stream* stream_ = nullptr;  // the open stream, which clears this when it closes
 };

@@ -26,6 +26,7 @@ class AudioOnly final : public AudioStream {
 
 std::unique_ptr<AudioStream> OpenAudioDevice(const AudioFormat& format, AudioSource& source,
                                              MixSink* played) {
+  HushAudioLibraries();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   std::unique_ptr<AudioDevice> device = AudioDevice::Open(format, source, played);
   if (!device) {

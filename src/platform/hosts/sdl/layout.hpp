@@ -40,4 +40,26 @@ constexpr int DefaultScale(Extent usable) {
   return std::clamp(fits, 1, kLargestDefaultScale);
 }
 
+// The window's size: `asked_scale` times 640x480 (0 = DefaultScale), reduced to the largest
+// multiple that fits `usable` when it does not, and to the largest 4:3 size that fits when not
+// even 640x480 does. `reduced` tells the host to say so.
+struct WindowSize {
+  Extent size;
+  bool reduced = false;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+constexpr WindowSize ChooseWindowSize(int asked_scale, Extent usable) {
+  const bool known = usable.width > 0 && usable.height > 0;
+  // With no usable area known, what is asked is taken, and 640x480 when nothing is.
+  const int fits = known ? std::min(usable.width / kBaseWindow.width, usable.height / kBaseWindow.height)
+                         : std::max(asked_scale, 1);
+  const int wanted = asked_scale > 0 ? asked_scale : known ? DefaultScale(usable) : 1;
+  if (wanted >= 1 && wanted <= fits) return {{kBaseWindow.width * wanted, kBaseWindow.height * wanted}, false};
+  const bool reduced = asked_scale > 0;
+  if (fits >= 1) return {{kBaseWindow.width * fits, kBaseWindow.height * fits}, reduced};
+  const Placement inside = Fit4By3(usable);
+  return {{inside.width, inside.height}, reduced};
+}
+
 }  // namespace platform::hosts

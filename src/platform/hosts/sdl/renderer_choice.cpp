@@ -2,8 +2,11 @@
 #include "platform/hosts/sdl/renderer_choice.hpp"
 
 #include <SDL_opengl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -44,16 +47,47 @@ bool DrawsOnCpu(SDL_Renderer& renderer) {
   return RasterisesOnCpu(renderer);
 }
 
+enum ProbeAnswer : int { kOnGpu = 10, kOnCpu = 11 };
+
+// In the child: a hidden window and SDL's first renderer, then the answer as the exit status.
+[[noreturn]] void AnswerProbe() {
+  int answer = 0;
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    if (renderer) answer = DrawsOnCpu(*renderer) ? kOnCpu : kOnGpu;
+  }
+  _exit(answer);  // no atexit handlers, no flushing of the parent's buffers, no SDL_Quit
+}
+
 }  // namespace
 
-std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& renderer) {
+std::optional<bool> FirstRendererDrawsOnCpu() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || SDL_WasInit(0) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) AnswerProbe();
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  if (!WIFEXITED(status)) return std::nullopt;
+  if (WEXITSTATUS(status) == kOnCpu) return true;
+  if (WEXITSTATUS(status) == kOnGpu) return false;
+  return std::nullopt;
+}
+
+std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& renderer,
+                                         std::optional<bool> on_cpu) {
   // A window surface drawn on the CPU goes to the display as it is, not through OpenGL that may
   // itself be on the CPU; GPU renderers do not use it, and the user's environment still wins.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool user_chose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_TARGETTEXTURE));
-  if (renderer && (user_chose || !DrawsOnCpu(*renderer))) {
-    return std::make_unique<SharpPresenter>(*renderer);
+  if (user_chose || on_cpu != true) {
+    renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_TARGETTEXTURE));
+    if (renderer && (user_chose || on_cpu == false || !DrawsOnCpu(*renderer))) {
+      return std::make_unique<SharpPresenter>(*renderer);
+    }
   }
   renderer.reset();
   if (SurfacePresenter::Suits(window)) return std::make_unique<SurfacePresenter>(window);

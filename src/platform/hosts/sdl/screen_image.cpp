@@ -46,7 +46,10 @@ void ScreenImage::Update(const vga::Vga& vga) {
 
 void ScreenImage::UpdateGraphics(const vga::Vga& vga) {
   const bool resized = Resize(vga::kGraphicsWidth, vga::kGraphicsHeight);
-  const bool whole = resized || mode_ != vga::VideoMode::Graphics || vga.dac() != dac_;
+  const bool whole = resized || mode_ != vga::VideoMode::Graphics;
+  // A palette change (the scene cycles a few registers all the time) recolours only the pixels
+  // of those registers: rows are compared in colour then, not redrawn whole.
+  const bool recoloured = vga.dac() != dac_;
   std::array<std::uint32_t, 256> colours;
   for (std::size_t i = 0; i < colours.size(); ++i) {
     const vga::Rgb6& c = vga.dac()[i];
@@ -55,16 +58,21 @@ void ScreenImage::UpdateGraphics(const vga::Vga& vga) {
   const std::span<const std::uint8_t> now(vga.pixels());
   const std::span<const std::uint8_t> before(indices_);
   constexpr std::size_t kWidth = vga::kGraphicsWidth;
+  std::array<std::uint32_t, kWidth> coloured;
   for (int y = 0; y < vga::kGraphicsHeight; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * kWidth;
     const std::span<const std::uint8_t> row = now.subspan(start, kWidth);
     ColumnSpan& changed = changes_[static_cast<std::size_t>(y)];
-    changed = whole ? ColumnSpan{0, vga::kGraphicsWidth}
-                    : Difference(row, before.subspan(start, kWidth));
     const std::span<std::uint32_t> out = image_.row(y);
-    for (int x = changed.begin; x < changed.end; ++x) {
-      out[static_cast<std::size_t>(x)] = colours[row[static_cast<std::size_t>(x)]];
+    if (whole || recoloured) {
+      for (std::size_t x = 0; x < kWidth; ++x) coloured[x] = colours[row[x]];
+      changed = whole ? ColumnSpan{0, vga::kGraphicsWidth}
+                      : Difference(std::span<const std::uint32_t>(coloured), std::span<const std::uint32_t>(out));
+    } else {
+      changed = Difference(row, before.subspan(start, kWidth));
+      for (int x = changed.begin; x < changed.end; ++x) coloured[static_cast<std::size_t>(x)] = colours[row[static_cast<std::size_t>(x)]];
     }
+    std::copy(coloured.begin() + changed.begin, coloured.begin() + changed.end, out.begin() + changed.begin);
   }
   indices_ = vga.pixels();
   dac_ = vga.dac();

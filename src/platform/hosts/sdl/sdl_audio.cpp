@@ -1,13 +1,31 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/sdl/sdl_audio.hpp"
 
+#if SL_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include <cstdint>
 #include <span>
 
 namespace platform::hosts::sdl {
 
+#if SL_HAVE_ALSA
+namespace {
+// ALSA prints several lines of its own when there is no sound card; the program says it once.
+extern "C" void HushAlsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+#endif
+
+void HushAudioLibraries() {
+#if SL_HAVE_ALSA
+  snd_lib_error_set_handler(&HushAlsa);
+#endif
+}
+
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioFormat& format, AudioSource& source,
                                                MixSink* played) {
+  HushAudioLibraries();
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   auto device = std::make_unique<AudioDevice>(source, played);
   SDL_AudioSpec wanted{};

@@ -10,6 +10,10 @@
 
 namespace platform::hosts::sdl {
 
+// Keeps the audio libraries SDL loads from printing on standard error (ALSA's lines when there
+// is no card): the hosts say it once themselves. Before SDL's audio starts.
+void HushAudioLibraries();
+
 class AudioDevice final : public AudioStream {
  public:
   // nullptr when the device cannot be opened. `played` (may be null) gets what the device is fed.

@@ -2,12 +2,16 @@
 #include "platform/hosts/sdl/sdl_host.hpp"
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "platform/hosts/captures.hpp"
 #include "platform/hosts/final_screen.hpp"
 #include "platform/hosts/run_limit.hpp"
+#include "platform/hosts/signals.hpp"
 #include "platform/hosts/sdl/layout.hpp"
 #include "platform/hosts/sdl/renderer_choice.hpp"
 #include "platform/hosts/sdl/screen_image.hpp"
@@ -26,7 +30,7 @@ using WallClock = std::chrono::steady_clock;
 
 // Virtual time this far behind wall time is not caught up by rushing: the reference moves.
 constexpr std::chrono::nanoseconds kLargestLag = std::chrono::milliseconds(250);
-// How often the wait for the last key looks for a pending quit from a signal.
+// How often the wait for the last key looks for a signal or the end of --stop-after.
 constexpr int kDismissalPollMs = 200;
 
 // A screen the window shows: what decides its pixels, kept to skip redrawing an unchanged one.
@@ -55,6 +59,7 @@ struct SdlHost::Window {
       : reporter(told),
         captures(options, told),
         limit(options.stop_after_ns),
+        stop_after_ns(options.stop_after_ns),
         screenshot_stem(options.screenshot_stem) {}
 
   // The one way SDL events reach the PC: the host's own keys act, the rest are typed.
@@ -74,6 +79,8 @@ struct SdlHost::Window {
   Reporter& reporter;
   Captures captures;
   RunLimit limit;
+  std::optional<std::int64_t> stop_after_ns;
+  SignalWatch signals;
   std::string screenshot_stem;
   ScreenImage screen;
   std::optional<vga::Vga> shown;  // the screen last presented
@@ -85,25 +92,33 @@ struct SdlHost::Window {
 Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Reporter& reporter) {
   const bool fullscreen = options.fullscreen;
   const int asked_scale = options.scale;
+  // Signals are ours to turn into exit statuses (SignalWatch), not SDL's to turn into a quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto w = std::make_unique<Window>(options, reporter);
+  const std::optional<bool> draws_on_cpu = sdl::FirstRendererDrawsOnCpu();  // before SDL starts here
   if (!w->library.Init()) return NoDisplay("SDL video");
   if (DrawsNowhere()) {
     SDL_SetError("only the %s video driver is available", SDL_GetCurrentVideoDriver());
     return NoDisplay("SDL video");
   }
-  int scale = asked_scale;
-  if (scale <= 0) {
-    SDL_Rect usable{};
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale({usable.w, usable.h}) : 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+  const WindowSize window = ChooseWindowSize(asked_scale, {usable.w, usable.h});
+  if (window.reduced) {
+    reporter.Report("--scale " + std::to_string(asked_scale) + " does not fit the screen's " +
+                    std::to_string(usable.w) + "x" + std::to_string(usable.h) + "; the window is " +
+                    std::to_string(window.size.width) + "x" + std::to_string(window.size.height));
   }
+  // Centred in the usable area, clear of panels, rather than on the whole display.
+  const int x = usable.w > 0 ? usable.x + (usable.w - window.size.width) / 2 : SDL_WINDOWPOS_CENTERED;
+  const int y = usable.h > 0 ? usable.y + (usable.h - window.size.height) / 2 : SDL_WINDOWPOS_CENTERED;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window.reset(SDL_CreateWindow("Silver Lagoon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kBaseWindow.width * scale, kBaseWindow.height * scale, flags));
+  w->window.reset(SDL_CreateWindow("Silver Lagoon", x, y, window.size.width, window.size.height, flags));
   if (!w->window) return NoDisplay("window");
   SDL_SetWindowMinimumSize(w->window.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  w->presenter = sdl::MakePresenter(*w->window, w->renderer);
+  w->presenter = sdl::MakePresenter(*w->window, w->renderer, draws_on_cpu);
   if (!w->presenter) return NoDisplay("renderer");
   if (Result<void> opened = w->captures.Open(); !opened) return opened.failure();
   SDL_StartTextInput();
@@ -122,9 +137,9 @@ void SdlHost::Window::TakeEvents(Pc& pc) {
         throw ProgramExit{kExitNormal};
       case SDL_KEYDOWN:
         if (const std::optional<sdl::HostKey> host_key = sdl::HostKeyOf(event.key)) {
-          if (*host_key == sdl::HostKey::Quit) {
+          if (*host_key == sdl::HostKey::Quit) {  // Ctrl+C, as it would be in a terminal
             closed = true;
-            throw ProgramExit{kExitNormal};
+            throw ProgramExit{SignalStatus(SIGINT)};
           }
           HandleHostKey(*host_key, pc.vga());
         } else if (const std::optional<Key> key = sdl::PcKeyOf(event.key)) {
@@ -205,8 +220,14 @@ void SdlHost::Window::Pace(std::int64_t virtual_ns) {
 }
 
 void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
+  // --stop-after bounds the wait too: it ends when wall time reaches that moment of the run.
+  std::optional<WallClock::time_point> deadline;
+  if (stop_after_ns) {
+    deadline = wall_at_zero.value_or(WallClock::now()) + std::chrono::nanoseconds(*stop_after_ns);
+  }
   SDL_Event event;
   for (;;) {
+    if (CaughtSignal() || (deadline && WallClock::now() >= *deadline)) return;
     if (!SDL_WaitEventTimeout(&event, kDismissalPollMs)) continue;
     switch (event.type) {
       case SDL_QUIT: return;
@@ -227,14 +248,16 @@ void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
 void SdlHost::Retrace(Pc& pc) {
   window_->TakeEvents(pc);
   window_->captures.Retrace(pc);
+  window_->signals.EndRunIfCaught();
   window_->limit.Check(pc.clock().now_ns());
   window_->Show(pc.vga(), false);
   window_->Pace(pc.clock().now_ns());
 }
 
 void SdlHost::Finish(const Pc& pc, int status) {
-  window_->captures.Finish(pc);
-  if (!window_->closed && status != kExitStopAfter) {
+  window_->captures.Finish(pc, status);
+  // Only a demo that came to its end keeps its last screen up, as DOS did.
+  if (!window_->closed && status == kExitNormal && !window_->reporter.failed()) {
     window_->Show(pc.vga(), true);
     window_->WaitForDismissal(pc.vga());
   }
@@ -242,7 +265,9 @@ void SdlHost::Finish(const Pc& pc, int status) {
 }
 
 std::unique_ptr<AudioStream> SdlHost::OpenAudio(const AudioFormat& format, AudioSource& source) {
-  return sdl::AudioDevice::Open(format, source, window_->captures.MixFor(format));
+  std::unique_ptr<AudioStream> device = sdl::AudioDevice::Open(format, source, window_->captures.MixFor(format));
+  if (!device) window_->reporter.Report(std::string("no sound: the audio device cannot be opened (") + SDL_GetError() + ")");
+  return device;
 }
 
 }  // namespace platform::hosts

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/hosts/captures.hpp"
+#include "platform/hosts/signals.hpp"
 #include "platform/hosts/final_screen.hpp"
 #include "platform/hosts/run_limit.hpp"
 #include "platform/hosts/sdl/audio_device.hpp"
@@ -78,6 +79,7 @@ struct TerminalHost::Screen {
   Reporter& reporter;
   Captures captures;
   RunLimit limit;
+  SignalWatch signals;  // before the terminal's own handlers, which pass the signal on to it
   terminal::TerminalState state;
   int input_fd = -1;  // -1 when standard input is not a terminal: scripted keys only
   terminal::KeyDecoder keys;
@@ -211,6 +213,7 @@ void TerminalHost::Retrace(Pc& pc) {
   Screen& s = *screen_;
   s.TakeInput(pc);
   s.captures.Retrace(pc);
+  s.signals.EndRunIfCaught();
   const std::int64_t now_ns = pc.clock().now_ns();
   s.limit.Check(now_ns);
   if (!s.last_draw_ns || now_ns - *s.last_draw_ns >= kFrameIntervalNs) {
@@ -220,8 +223,8 @@ void TerminalHost::Retrace(Pc& pc) {
   s.Pace(now_ns);
 }
 
-void TerminalHost::Finish(const Pc& pc, int /*status*/) {
-  screen_->captures.Finish(pc);
+void TerminalHost::Finish(const Pc& pc, int status) {
+  screen_->captures.Finish(pc, status);
   screen_->state.Restore();
   PrintFinalScreen(pc.vga());
 }

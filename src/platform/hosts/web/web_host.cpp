@@ -149,8 +149,8 @@ void WebHost::Retrace(Pc& pc) {
   }
 }
 
-void WebHost::Finish(const Pc& pc, int /*status*/) {
-  page_->captures.Finish(pc);
+void WebHost::Finish(const Pc& pc, int status) {
+  page_->captures.Finish(pc, status);
   page_->Show(pc.vga(), true);
   PrintFinalScreen(pc.vga());
 }

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/program_exit.hpp"
+#include "support/case_name.hpp"
 #include "support/counting_source.hpp"
 #include "support/test_host.hpp"
 
@@ -37,5 +43,60 @@ TEST(HeadlessHost, StreamOpenedLaterStartsAtTheTimeItOpens) {
   pc.Advance(platform::kNsPerSecond);
   EXPECT_EQ(source.frames, 8'000);
 }
+
+// A program the way the demo waits: asking for a key over and over (a question, the scene),
+// or pausing, which ends by itself.
+void AskForKeys(platform::Pc& pc) {
+  pc.ServiceCalls();
+  (void)pc.keyboard().Take();
+}
+void Pause(platform::Pc& pc) { pc.WaitTicks(18); }
+
+struct EndlessCase {
+  const char* what;
+  const char* keys;
+  std::function<void(platform::Pc&)> step;
+  std::optional<double> stop_after_s;
+  int status;                // how the run ends; -1: it is still going at 300 s
+  double ended_s;            // when it ends
+  const char* since;         // the moment the message names
+};
+void PrintTo(const EndlessCase& c, std::ostream* out) { *out << c.what; }
+
+class EndlessRun : public testing::TestWithParam<EndlessCase> {};
+
+TEST_P(EndlessRun, EndsWithStatus4OnlyWhenNoKeyCanCome) {
+  const EndlessCase& c = GetParam();
+  testing_support::RecordingReporter reporter;
+  platform::hosts::HostOptions options;
+  if (c.stop_after_s) options.stop_after_ns = static_cast<std::int64_t>(*c.stop_after_s * 1e9);
+  platform::hosts::HeadlessHost host(options, reporter);
+  platform::Pc pc(host, ".", testing_support::Keys(c.keys));
+  int status = -1;
+  try {
+    while (pc.clock().now_ns() < 300 * platform::kNsPerSecond) c.step(pc);
+  } catch (const platform::ProgramExit& exit) {
+    status = exit.status;
+  }
+  EXPECT_EQ(status, c.status);
+  if (c.status == -1) return;
+  EXPECT_NEAR(pc.clock().now_seconds(), c.ended_s, 0.02);
+  if (c.status != platform::kExitKeysRanOut) return;
+  ASSERT_EQ(reporter.lines.size(), 1u);
+  EXPECT_NE(reporter.lines[0].find(std::string("waited for a key since ") + c.since + " s"),
+            std::string::npos)
+      << reporter.lines[0];
+  EXPECT_FALSE(reporter.failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndlessRun,
+    testing::Values(
+        EndlessCase{"no_keys_at_all", "", AskForKeys, std::nullopt, platform::kExitKeysRanOut, 60, "0"},
+        EndlessCase{"last_key_taken_at_5_s", "+5 x", AskForKeys, std::nullopt, platform::kExitKeysRanOut, 65, "5"},
+        EndlessCase{"a_key_still_to_come", "+100 x", AskForKeys, std::nullopt, platform::kExitKeysRanOut, 160, "100"},
+        EndlessCase{"pauses_end_by_themselves", "", Pause, std::nullopt, -1, 0, ""},
+        EndlessCase{"stop_after_bounds_the_run", "", AskForKeys, 150.0, platform::kExitStopAfter, 150, ""}),
+    testing_support::NamedByWhat{});
 
 }  // namespace

@@ -50,4 +50,25 @@ TEST(Layout, DefaultScaleIsWhatFitsFromOneToTwo) {
   }
 }
 
+TEST(Layout, WindowSizeFitsTheScreen) {
+  using platform::hosts::ChooseWindowSize;
+  using platform::hosts::WindowSize;
+  struct Case {
+    int asked_scale;
+    Extent usable;
+    WindowSize window;
+  };
+  for (const Case& c : {Case{0, {1920, 1050}, {{1280, 960}, false}},
+                        Case{0, {1280, 1024}, {{1280, 960}, false}},
+                        Case{0, {1000, 700}, {{640, 480}, false}},
+                        Case{0, {600, 400}, {{533, 400}, false}},   // not even 640x480: 4:3 inside
+                        Case{3, {3840, 2100}, {{1920, 1440}, false}},
+                        Case{3, {1280, 1024}, {{1280, 960}, true}},  // reduced, and said
+                        Case{1, {600, 400}, {{533, 400}, true}},
+                        Case{4, {0, 0}, {{2560, 1920}, false}}}) {  // no usable area known
+    EXPECT_EQ(ChooseWindowSize(c.asked_scale, c.usable), c.window)
+        << c.asked_scale << " on " << c.usable.width << "x" << c.usable.height;
+  }
+}
+
 }  // namespace

@@ -173,9 +173,18 @@ TEST(ScreenImage, ReportsExactlyTheChangedColumnsOfEachRow) {
   }
   screen.Update(vga);
   for (const ColumnSpan& row : screen.changes()) EXPECT_TRUE(row.empty());
-  vga.dac()[251] = {1, 2, 3};  // a colour no pixel uses still counts: every row is redone
+  vga.dac()[251] = {1, 2, 3};  // a colour no pixel uses: nothing to redo
   screen.Update(vga);
-  for (const ColumnSpan& row : screen.changes()) EXPECT_EQ(row, (ColumnSpan{0, 320}));
+  for (const ColumnSpan& row : screen.changes()) EXPECT_TRUE(row.empty());
+  vga.pixel(10, 20) = 251;
+  vga.pixel(200, 20) = 251;
+  screen.Update(vga);
+  vga.dac()[251] = {4, 5, 6};  // a palette change redoes just the pixels of that colour
+  screen.Update(vga);
+  for (int y = 0; y < 200; ++y) {
+    const ColumnSpan expected = y == 20 ? ColumnSpan{10, 201} : ColumnSpan{};
+    EXPECT_EQ(screen.changes()[static_cast<std::size_t>(y)], expected) << "row " << y;
+  }
 }
 
 // Redrawing only the columns ColumnsToRedo names, after a change, gives the full redraw.

@@ -206,8 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
     Terminal, TerminalWayOut,
     ::testing::Values(WayOut{"stop after", Action::None, 0, 3}, WayOut{"ctrl c", Action::CtrlC, 0, 130},
                       WayOut{"ctrl z then ctrl c", Action::CtrlZThenCtrlC, 0, 130},
-                      WayOut{"sigint", Action::Signal, SIGINT, -1}, WayOut{"sigterm", Action::Signal, SIGTERM, -1},
-                      WayOut{"sighup", Action::Signal, SIGHUP, -1}, WayOut{"crash", Action::Signal, SIGSEGV, -2}),
+                      // The three ending signals end the run like any other end, with 128 + the
+                      // signal; a crash still dies of its signal.
+                      WayOut{"sigint", Action::Signal, SIGINT, 130}, WayOut{"sigterm", Action::Signal, SIGTERM, 143},
+                      WayOut{"sighup", Action::Signal, SIGHUP, 129}, WayOut{"crash", Action::Signal, SIGSEGV, -2}),
     NamedByWhat{});
 
 struct Refusal {
