@@ -66,12 +66,17 @@ Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path
   av_log_set_level(AV_LOG_QUIET);  // failures come back as results, told by the program's top
   auto video = std::make_unique<EncodedVideo>(format, scale);
   const Recipe recipe = RecipeOf(format);
+  Result<OutputFile> file = CreateOutputFile(path);
+  if (!file) return file.failure();
+  video->file_ = std::move(*file);
+  // The muxer knows the file by the name it is written under: MP4's fast start reopens it.
+  const std::string& writing = video->file_.writing_path();
   AVFormatContext* output = nullptr;
-  if (const int error = avformat_alloc_output_context2(&output, nullptr, recipe.muxer, path.c_str());
+  if (const int error = avformat_alloc_output_context2(&output, nullptr, recipe.muxer, writing.c_str());
       error < 0)
     return av::AvFailure("cannot make the video file", error);
   video->output_.reset(output);
-  if (const int error = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE); error < 0)
+  if (const int error = avio_open(&output->pb, writing.c_str(), AVIO_FLAG_WRITE); error < 0)
     return av::AvFailure("", error);
 
   const bool global_header = (output->oformat->flags & AVFMT_GLOBALHEADER) != 0;
@@ -238,7 +243,7 @@ Result<void> EncodedVideo::Finish() {
     return av::AvFailure("", error);
   if (const int error = avio_closep(&output_->pb); error < 0)
     return av::AvFailure("", error);
-  return {};
+  return CloseOutputFile(std::move(file_));
 }
 
 std::int64_t EncodedVideo::bytes_written() const {

@@ -8,6 +8,7 @@
 
 #include "platform/capture/audio_track.hpp"
 #include "platform/capture/av_handles.hpp"
+#include "platform/capture/output_file.hpp"
 #include "platform/capture/video_picture.hpp"
 #include "platform/capture/video_writer.hpp"
 
@@ -35,6 +36,7 @@ class EncodedVideo final : public VideoWriter {
 
   VideoFormat format_;
   VideoPicture picture_;
+  OutputFile file_;  // owns the name: the video is put in place only when finished whole
   av::Output output_;
   av::CodecContext video_;
   AVStream* video_stream_ = nullptr;

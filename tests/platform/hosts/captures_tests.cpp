@@ -244,3 +244,35 @@ TEST(Captures, DeviceIsWrittenDirectly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The encoded videos keep the same rule: under the user's name only when finished whole.
+TEST(Captures, EncodedVideoIsInPlaceOnlyWhenFinished) {
+  for (const char* ending : {".mp4", ".webm", ".mkv"}) {
+    for (const int status : {platform::kExitStopAfter, platform::kExitPlatformFailure}) {
+      SCOPED_TRACE(std::string(ending) + ", status " + std::to_string(status));
+      sound_fixtures::TempFolder folder;
+      HostOptions options;
+      options.video_file = folder / (std::string("v") + ending);
+      testing_support::RecordingReporter reporter;
+      testing_support::TestPc test;
+      Captures captures(options, reporter);
+      ASSERT_TRUE(captures.Open());
+      for (int i = 0; i < 3; ++i) {
+        test.pc.Advance(platform::kNsPerSecond / 70);
+        captures.Retrace(test.pc);
+      }
+      EXPECT_FALSE(fs::exists(options.video_file));
+      captures.Finish(test.pc, status);
+      if (status == platform::kExitPlatformFailure) {
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+      } else {
+        EXPECT_GT(fs::file_size(options.video_file), 0u);
+        EXPECT_EQ(Entries(folder.path()).size(), 1u) << "a temporary left behind";
+      }
+    }
+  }
+}
+
+}  // namespace
