@@ -19,6 +19,7 @@
 #include "platform/hosts/sdl/sdl_handles.hpp"
 #include "platform/hosts/sdl/sdl_keys.hpp"
 #include "platform/hosts/text_keys.hpp"
+#include "platform/hosts/wall_pacer.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
 
@@ -29,7 +30,6 @@ namespace {
 using WallClock = std::chrono::steady_clock;
 
 // Virtual time this far behind wall time is not caught up by rushing: the reference moves.
-constexpr std::chrono::nanoseconds kLargestLag = std::chrono::milliseconds(250);
 // How often the wait for the last key looks for a signal or the end of --stop-after.
 constexpr int kDismissalPollMs = 200;
 
@@ -86,7 +86,7 @@ struct SdlHost::Window {
   std::optional<vga::Vga> shown;  // the screen last presented
   bool redraw = true;             // the window needs drawing even if the screen is unchanged
   bool closed = false;            // the user closed the window or pressed Ctrl+C
-  std::optional<WallClock::time_point> wall_at_zero;  // wall time at virtual time 0
+  WallPacer pacer;
 };
 
 Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Reporter& reporter) {
@@ -208,22 +208,15 @@ void SdlHost::Window::Show(const vga::Vga& vga, bool even_if_unchanged) {
 }
 
 void SdlHost::Window::Pace(std::int64_t virtual_ns) {
-  const WallClock::time_point now = WallClock::now();
-  const std::chrono::nanoseconds virtual_time(virtual_ns);
-  if (!wall_at_zero) wall_at_zero = now - virtual_time;
-  const std::chrono::nanoseconds ahead = virtual_time - (now - *wall_at_zero);
-  if (ahead < -kLargestLag) {
-    wall_at_zero = now - virtual_time;  // fell far behind: carry on from here at normal speed
-  } else if (ahead > std::chrono::milliseconds(0)) {
-    SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(ahead).count()));
-  }
+  const auto ahead = std::chrono::duration_cast<std::chrono::milliseconds>(pacer.Ahead(virtual_ns));
+  if (ahead.count() > 0) SDL_Delay(static_cast<Uint32>(ahead.count()));
 }
 
 void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
   // --stop-after bounds the wait too: it ends when wall time reaches that moment of the run.
   std::optional<WallClock::time_point> deadline;
   if (stop_after_ns) {
-    deadline = wall_at_zero.value_or(WallClock::now()) + std::chrono::nanoseconds(*stop_after_ns);
+    deadline = pacer.wall_at_zero().value_or(WallClock::now()) + std::chrono::nanoseconds(*stop_after_ns);
   }
   SDL_Event event;
   for (;;) {

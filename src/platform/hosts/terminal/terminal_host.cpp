@@ -22,6 +22,7 @@
 #include "platform/hosts/terminal/screen_layout.hpp"
 #include "platform/hosts/terminal/terminal_keys.hpp"
 #include "platform/hosts/terminal/terminal_state.hpp"
+#include "platform/hosts/wall_pacer.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/vga/render.hpp"
@@ -37,7 +38,6 @@ using terminal::PictureMode;
 // At most 35 frames a second of virtual time: every other retrace. The slack keeps a retrace
 // that lands a rounding error early from being skipped.
 constexpr std::int64_t kFrameIntervalNs = 1'000'000'000 / 35 - 1'000'000;
-constexpr std::chrono::nanoseconds kLargestLag = std::chrono::milliseconds(250);
 // Ctrl+C in raw mode: the status a SIGINT would have given.
 constexpr int kExitInterrupted = 128 + 2;
 
@@ -93,7 +93,7 @@ struct TerminalHost::Screen {
   std::string out;
   bool redraw = true;  // the terminal must be drawn whole, unchanged screen or not
   std::optional<std::int64_t> last_draw_ns;
-  std::optional<WallClock::time_point> wall_at_zero;
+  WallPacer pacer;
 };
 
 std::optional<Failure> TerminalHost::Unusable() {
@@ -198,15 +198,8 @@ void TerminalHost::Screen::Draw(const vga::Vga& vga) {
 }
 
 void TerminalHost::Screen::Pace(std::int64_t virtual_ns) {
-  const WallClock::time_point now = WallClock::now();
-  const std::chrono::nanoseconds virtual_time(virtual_ns);
-  if (!wall_at_zero) wall_at_zero = now - virtual_time;
-  const std::chrono::nanoseconds ahead = virtual_time - (now - *wall_at_zero);
-  if (ahead < -kLargestLag) {
-    wall_at_zero = now - virtual_time;
-  } else if (ahead.count() > 0) {
+  if (const std::chrono::nanoseconds ahead = pacer.Ahead(virtual_ns); ahead.count() > 0)
     std::this_thread::sleep_for(ahead);
-  }
 }
 
 void TerminalHost::Retrace(Pc& pc) {
