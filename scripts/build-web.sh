@@ -108,6 +108,8 @@ cp web/index.html web/silver-lagoon-page.js web/mix-worklet.js "$site.new/"
 cp "$out/cmake/data/silver-lagoon.js" "$out/cmake/data/silver-lagoon.wasm" "$site.new/"
 cp build/data/*.MSE build/data/ORCHSTM.GDM "$site.new/data/"
 (cd "$site.new/data" && ls | sed 's/.*/"&"/' | paste -sd, | sed 's/.*/[&]/') >"$site.new/data/files.json"
+# Each file also brotli- and gzip-compressed beside it, for servers that send those as they are.
+node scripts/precompress.mjs "$site.new"
 rm -rf "$site"
 mv "$site.new" "$site"
 echo "The page is in $site"

@@ -12,7 +12,7 @@ import path from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {LaunchChromium} from './browser.mjs';
-import {Serve} from './static_server.mjs';
+import {Serve} from '../../scripts/serve-web.mjs';
 
 const site = process.env.SL_WEB_SITE;
 const native_program = process.env.SL_NATIVE_PROGRAM;
