@@ -104,7 +104,7 @@ cmake --build "$out/cmake" --target silver-lagoon
 site=$out/site
 rm -rf "$site.new"
 mkdir -p "$site.new/data"
-cp web/index.html web/silver-lagoon-page.js web/mix-worklet.js "$site.new/"
+cp web/index.html web/silver-lagoon-page.js web/silver-lagoon-worker.js web/mix-worklet.js "$site.new/"
 cp "$out/cmake/data/silver-lagoon.js" "$out/cmake/data/silver-lagoon.wasm" "$site.new/"
 cp build/data/*.MSE build/data/ORCHSTM.GDM "$site.new/data/"
 (cd "$site.new/data" && ls | sed 's/.*/"&"/' | paste -sd, | sed 's/.*/[&]/') >"$site.new/data/files.json"

@@ -96,10 +96,16 @@ test('typed keys take the page to the scene, the card plays through the worklet,
   await page.focus('#canvas');
   for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
   await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: kWaitMs});
-  // The canvas shows the scene as it is drawn: a tenth of the picture lit, and more.
+  // The canvas shows the scene as it is drawn: a tenth of the picture lit, and more. The worker
+  // draws it, so the page reads it back through a copy.
   await page.waitForFunction(() => {
     const canvas = document.getElementById('canvas');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
     let lit = 0;
     for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 48;
     return lit > pixels.length / 4 / 10;
