@@ -3,13 +3,14 @@
 //   (a) CPU of all the browser's processes while the scene runs 20 s, in % of one core
 //       (target < 10), beside the same browser on an empty page, with each kind of process's
 //       share; the page in an 800x600 viewport (puppeteer's default, said here outright)
-//   (b) the first load: bytes on the wire as chromium counts them (encodedDataLength: headers
-//       and bodies as sent, so after Content-Encoding) from scripts/serve-web.mjs, which sends
-//       the build's .br files (target < 1.5 MB, tune included); and the bodies unpacked
+//   (b) the first load: bytes on the wire as scripts/serve-web.mjs writes them to its sockets
+//       (headers and bodies, so after Content-Encoding: it sends the build's .br files), the
+//       worker's fetches of the program and its data included (target < 1.5 MB, tune
+//       included); and the files' own sizes
 //   (c) a --headless page run: virtual seconds per wall second against the native program's
 //       (target: at least half)
 import {execFileSync} from 'node:child_process';
-import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -71,6 +72,28 @@ async function CpuPercentOver(pid, seconds) {
 const served = await Serve(site);
 const url = served.url + 'index.html';
 
+// What the server sends: the bytes written to every socket, and each answer's encoding and
+// file. Chromium's own count misses the worker's requests, which its page does not see.
+const sockets = new Set();
+let closed_sockets_bytes = 0;
+served.server.on('connection', (socket) => {
+  sockets.add(socket);
+  socket.on('close', () => {
+    closed_sockets_bytes += socket.bytesWritten;
+    sockets.delete(socket);
+  });
+});
+const BytesSent = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten,
+                                            closed_sockets_bytes);
+const answers = [];  // {encoding, size}: Content-Encoding and the file's own size
+served.server.on('request', (request, response) => response.on('finish', () => {
+  let size = 0;
+  try {
+    size = statSync(path.join(site, decodeURIComponent(new URL(request.url, 'http://x').pathname))).size;
+  } catch { /* not a file */ }
+  answers.push({encoding: response.getHeader('content-encoding') || 'none', size});
+}));
+
 // (a) and (b): a fresh browser, so that nothing is cached.
 {
   const chromium = await LaunchChromium(['--autoplay-policy=no-user-gesture-required']);
@@ -81,21 +104,14 @@ const url = served.url + 'index.html';
   await Sleep(kSettleS * 1000);
   const idle = await CpuPercentOver(pid, kSceneS);
 
-  const cdp = await page.createCDPSession();
-  await cdp.send('Network.enable');
-  let on_wire = 0;
-  let unpacked = 0;
-  const encodings = new Map();  // request id -> Content-Encoding
-  cdp.on('Network.responseReceived', (event) => {
-    const headers = Object.fromEntries(Object.entries(event.response.headers)
-        .map(([name, value]) => [name.toLowerCase(), value]));
-    encodings.set(event.requestId, headers['content-encoding'] || 'none');
-  });
-  cdp.on('Network.dataReceived', (event) => { unpacked += event.dataLength; });
-  cdp.on('Network.loadingFinished', (event) => { on_wire += event.encodedDataLength; });
+  const sent_before = BytesSent();
+  answers.length = 0;
   await page.goto(url + '?args=' + encodeURIComponent('--time-of-day 100'));
   await page.waitForFunction(() => window.silverLagoonFrame);
-  const sent_as = [...new Set(encodings.values())].join(', ');
+  const on_wire = BytesSent() - sent_before;
+  const unpacked = answers.reduce((sum, answer) => sum + answer.size, 0);
+  const sent_as = [...new Set(answers.map((answer) => answer.encoding))].join(', ');
+  const files_sent = answers.length;
   await page.focus('#canvas');
   for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
   await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: 60000});
@@ -112,8 +128,8 @@ const url = served.url + 'index.html';
               ` an empty page: ${idle.total.toFixed(1)}% (${idle.text || 'nothing'});` +
               ` viewport ${kViewport.width}x${kViewport.height}, ${shown};` +
               ` the worklet played ${audio.played} frames, peak ${audio.peak.toFixed(3)}`);
-  console.log(`first load: ${(on_wire / 1e6).toFixed(3)} MB on the wire (target < 1.5), bodies sent` +
-              ` as ${sent_as}; ${(unpacked / 1e6).toFixed(3)} MB unpacked`);
+  console.log(`first load: ${(on_wire / 1e6).toFixed(3)} MB on the wire (target < 1.5), ${files_sent}` +
+              ` files sent as ${sent_as}; ${(unpacked / 1e6).toFixed(3)} MB unpacked`);
 }
 
 // (c) The scene with no sound, flat out, in the page and natively.

@@ -83,7 +83,9 @@
 
   function AudioOpen(serial, rate, channels) {
     AudioClose();
-    const context = new AudioContext({sampleRate: rate, latencyHint: 'interactive'});
+    // Playback's larger buffers wake the audio threads a third as often as interactive's (a
+    // tenth of a second behind the picture instead of a twentieth): a few % of a core.
+    const context = new AudioContext({sampleRate: rate, latencyHint: 'playback'});
     audioContext = context;
     context.audioWorklet.addModule('mix-worklet.js').then(() => {
       if (audioContext !== context) return;
