@@ -46,7 +46,8 @@ class ThreadedVideo final : public VideoWriter {
     AudioFormat format;
     std::int64_t silence_frames = 0;
   };
-  // About a quarter of a second: each retrace brings a frame and its sound.
+  // Eight retraces, each a frame and its sound: enough to even out the encoder's pace, and
+  // under 5 MB even of text-mode frames.
   static constexpr std::size_t kDepth = 16;
 
   // Waits for a free slot, lets `fill` write it and hands it to the worker.
