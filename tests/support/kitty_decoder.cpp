@@ -37,7 +37,8 @@ std::map<std::string, std::string> Keys(std::string_view control) {
     const std::size_t comma = std::min(control.find(','), control.size());
     const std::string_view pair = control.substr(0, comma);
     const std::size_t equals = pair.find('=');
-    keys[std::string(pair.substr(0, equals))] = equals == std::string_view::npos ? "" : std::string(pair.substr(equals + 1));
+    keys[std::string(pair.substr(0, equals))] =
+        equals == std::string_view::npos ? "" : std::string(pair.substr(equals + 1));
     control.remove_prefix(std::min(comma + 1, control.size()));
   }
   return keys;
@@ -72,7 +73,9 @@ KittyOutput ReadKitty(std::string_view output) {
         const std::string_view params = output.substr(at + 2, end - at - 2);
         const std::size_t semicolon = params.find(';');
         row = params.empty() ? 0 : std::stoi(std::string(params.substr(0, semicolon))) - 1;
-        column = semicolon == std::string_view::npos ? 0 : std::stoi(std::string(params.substr(semicolon + 1))) - 1;
+        column = semicolon == std::string_view::npos
+                     ? 0
+                     : std::stoi(std::string(params.substr(semicolon + 1))) - 1;
       }
       continue;
     }

@@ -12,7 +12,7 @@
 namespace testing_support {
 
 struct KittyPicture {
-  int row = 0, column = 0;  // the cursor's cell when it was placed
+  int row = 0, column = 0;                  // the cursor's cell when it was placed
   std::map<std::string, std::string> keys;  // of its first command: a, f, i, c, r, C, q
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;  // the PNG decoded, 8 bits a component

@@ -47,10 +47,12 @@ std::optional<DecodedSixel> DecodeSixel(std::string_view image, std::string& err
   if (at >= image.size() || image[at] != '"') return fail("no raster attributes");
   ++at;
   const std::vector<int> raster = Numbers(image, at);
-  if (raster.size() != 4 || raster[0] != 1 || raster[1] != 1) return fail("raster attributes not 1;1;W;H");
+  if (raster.size() != 4 || raster[0] != 1 || raster[1] != 1)
+    return fail("raster attributes not 1;1;W;H");
   out.width = raster[2];
   out.height = raster[3];
-  if (out.width <= 0 || out.height <= 0 || out.width > 4096 || out.height > 4096) return fail("bad image size");
+  if (out.width <= 0 || out.height <= 0 || out.width > 4096 || out.height > 4096)
+    return fail("bad image size");
   out.pixels.assign(static_cast<std::size_t>(out.width * out.height), std::nullopt);
   out.registers.assign(out.pixels.size(), -1);
 
@@ -66,7 +68,8 @@ std::optional<DecodedSixel> DecodeSixel(std::string_view image, std::string& err
       if (colour[0] < 0 || colour[0] > 255) return fail("colour register out of range");
       if (colour.size() == 5) {
         if (colour[1] != 2) return fail("a colour not in RGB");
-        if (colour[2] > 100 || colour[3] > 100 || colour[4] > 100) return fail("a colour over 100%");
+        if (colour[2] > 100 || colour[3] > 100 || colour[4] > 100)
+          return fail("a colour over 100%");
         colours[static_cast<std::size_t>(colour[0])] = SixelColour{colour[2], colour[3], colour[4]};
       } else if (colour.size() != 1) {
         return fail("a colour command of " + std::to_string(colour.size()) + " numbers");
@@ -84,7 +87,8 @@ std::optional<DecodedSixel> DecodeSixel(std::string_view image, std::string& err
       if (c == '!') {
         ++at;
         const std::optional<int> repeat = Number(image, at);
-        if (!repeat || *repeat < 1 || at >= end || image[at] < '?' || image[at] > '~') return fail("a bad repeat");
+        if (!repeat || *repeat < 1 || at >= end || image[at] < '?' || image[at] > '~')
+          return fail("a bad repeat");
         count = *repeat;
       }
       const int bits = image[at] - '?';
@@ -97,7 +101,8 @@ std::optional<DecodedSixel> DecodeSixel(std::string_view image, std::string& err
         for (int bit = 0; bit < 6; ++bit) {
           if ((bits >> bit & 1) == 0) continue;
           const int y = band * 6 + bit;
-          if (x >= out.width || y >= out.height) return fail("a pixel outside the raster attributes");
+          if (x >= out.width || y >= out.height)
+            return fail("a pixel outside the raster attributes");
           const std::size_t i = static_cast<std::size_t>(y * out.width + x);
           out.pixels[i] = colours[static_cast<std::size_t>(current)];
           out.registers[i] = current;
@@ -167,7 +172,8 @@ void SixelScreen::Feed(std::string_view output) {
         if (end == std::string_view::npos) return;
         if (kind == 'P') {
           std::string error;
-          if (const std::optional<DecodedSixel> image = DecodeSixel(output.substr(at, end + 2 - at), error)) {
+          if (const std::optional<DecodedSixel> image =
+                  DecodeSixel(output.substr(at, end + 2 - at), error)) {
             ++images_;
             Draw(*image);
           } else {

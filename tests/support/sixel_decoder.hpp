@@ -18,8 +18,8 @@ struct SixelColour {  // as sent: 0..100 a component
 };
 
 struct DecodedSixel {
-  int width = 0, height = 0;  // the raster attributes
-  bool keeps_unset = false;   // P2 = 1: pixels left unset stay as they were
+  int width = 0, height = 0;                       // the raster attributes
+  bool keeps_unset = false;                        // P2 = 1: pixels left unset stay as they were
   std::vector<std::optional<SixelColour>> pixels;  // row by row; nullopt where nothing was drawn
   std::vector<int> registers;                      // the register of each pixel, -1 for none
   const std::optional<SixelColour>& at(int x, int y) const {
@@ -56,6 +56,8 @@ class SixelScreen {
 };
 
 // The DAC's 0..63 as a sixel colour's 0..100, rounded.
-constexpr int SixelPercent(int dac) { return (dac * 100 + 31) / 63; }
+constexpr int SixelPercent(int dac) {
+  return (dac * 100 + 31) / 63;
+}
 
 }  // namespace testing_support

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace platform::hosts::terminal {
 
@@ -26,17 +25,16 @@ class ByteBudget {
  private:
   static constexpr std::int64_t kNs = 1'000'000'000;  // tokens are nanobytes: no rounding
   void Fill(std::int64_t now_ns) {
+    if (now_ns <= last_ns_) return;
     // A minute of build-up fills any bucket this host uses and keeps the product in range.
-    if (last_ns_ && now_ns > *last_ns_) {
-      tokens_ = std::min(burst_, tokens_ + rate_ * std::min(now_ns - *last_ns_, 60 * kNs));
-    }
-    if (!last_ns_ || now_ns > *last_ns_) last_ns_ = now_ns;
+    tokens_ = std::min(burst_, tokens_ + rate_ * std::min(now_ns - last_ns_, 60 * kNs));
+    last_ns_ = now_ns;
   }
 
   std::int64_t rate_;
   std::int64_t burst_;
-  std::int64_t tokens_;
-  std::optional<std::int64_t> last_ns_;
+  std::int64_t tokens_;  // full at the start
+  std::int64_t last_ns_ = 0;
 };
 
 }  // namespace platform::hosts::terminal

@@ -26,7 +26,8 @@ std::string MoveTo(int row, int column) {
 }
 
 // Whether a colour the screen shows is no longer the one sent.
-bool ShownColourChanged(const vga::GraphicsMemory& pixels, const vga::Dac& sent, const vga::Dac& now) {
+bool ShownColourChanged(const vga::GraphicsMemory& pixels, const vga::Dac& sent,
+                        const vga::Dac& now) {
   if (sent == now) return false;
   std::array<bool, 256> shown{};
   for (const std::uint8_t colour : pixels) shown[colour] = true;
@@ -48,7 +49,8 @@ std::vector<CellRange> CellsShowing(int sources, int cells, int cell_px) {
     // Picture pixel p shows source p * sources / pixels.
     const int first_px = (source * pixels + sources - 1) / sources;
     const int last_px = ((source + 1) * pixels + sources - 1) / sources - 1;
-    if (first_px <= last_px) ranges[static_cast<std::size_t>(source)] = {first_px / cell_px, last_px / cell_px};
+    if (first_px <= last_px)
+      ranges[static_cast<std::size_t>(source)] = {first_px / cell_px, last_px / cell_px};
   }
   return ranges;
 }
@@ -89,7 +91,8 @@ std::optional<std::string> ImagePicture::ChangedCells(const vga::Vga& vga, const
     if (std::memcmp(&now[line], &before[line], vga::kGraphicsWidth) == 0) continue;
     const CellRange& row = rows[static_cast<std::size_t>(y)];
     for (int x = 0; x < vga::kGraphicsWidth; ++x) {
-      if (now[line + static_cast<std::size_t>(x)] == before[line + static_cast<std::size_t>(x)]) continue;
+      if (now[line + static_cast<std::size_t>(x)] == before[line + static_cast<std::size_t>(x)])
+        continue;
       const CellRange& column = columns[static_cast<std::size_t>(x)];
       for (int r = row.first; r <= row.last; ++r) {
         for (int c = column.first; c <= column.last; ++c) {
@@ -104,7 +107,9 @@ std::optional<std::string> ImagePicture::ChangedCells(const vga::Vga& vga, const
   for (int group = 0; group < groups; ++group) {
     const int top = group * group_rows;
     const int height = std::min(group_rows, rect.rows - top);
-    const auto is_changed = [&](int c) { return changed[static_cast<std::size_t>(group * rect.columns + c)]; };
+    const auto is_changed = [&](int c) {
+      return changed[static_cast<std::size_t>(group * rect.columns + c)];
+    };
     for (int c = 0; c < rect.columns;) {
       if (!is_changed(c)) {
         ++c;
@@ -117,7 +122,8 @@ std::optional<std::string> ImagePicture::ChangedCells(const vga::Vga& vga, const
       }
       cells += (end - first) * height;
       out += MoveTo(rect.top + top, rect.left + first);
-      out += SixelImage(now, vga.dac(), picture, {first * cell_w, top * cell_h, (end - first) * cell_w, height * cell_h});
+      out += SixelImage(now, vga.dac(), picture,
+                        {first * cell_w, top * cell_h, (end - first) * cell_w, height * cell_h});
       c = end;
     }
   }

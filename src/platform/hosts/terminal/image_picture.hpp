@@ -27,8 +27,8 @@ class ImagePicture {
   // Appends to `out` what brings the terminal's picture to `vga`'s screen when `budget` covers
   // it at `now_ns`: true once the terminal shows that screen, false while it waits for a later
   // call. Fails only when the picture cannot be made.
-  Result<bool> Draw(const vga::Vga& vga, const TerminalSize& size, ByteBudget& budget, std::int64_t now_ns,
-                    std::string& out);
+  Result<bool> Draw(const vga::Vga& vga, const TerminalSize& size, ByteBudget& budget,
+                    std::int64_t now_ns, std::string& out);
   // Appends what takes the picture off the terminal where clearing the screen is not enough;
   // the next picture goes whole.
   void Remove(std::string& out);
@@ -39,12 +39,14 @@ class ImagePicture {
     vga::Dac dac;
     TerminalSize size;
   };
-  Result<std::string> Whole(const vga::Vga& vga, const CellRect& rect, const TerminalSize& size) const;
+  Result<std::string> Whole(const vga::Vga& vga, const CellRect& rect,
+                            const TerminalSize& size) const;
   // The changed cells as sixel images; nullopt where sending the whole picture is cheaper.
-  std::optional<std::string> ChangedCells(const vga::Vga& vga, const CellRect& rect, const TerminalSize& size) const;
+  std::optional<std::string> ChangedCells(const vga::Vga& vga, const CellRect& rect,
+                                          const TerminalSize& size) const;
 
   PictureMode mode_;
-  std::optional<Sent> sent_;   // what the terminal shows
+  std::optional<Sent> sent_;     // what the terminal shows
   std::size_t whole_bytes_ = 0;  // the last whole picture's size: the next one's estimate
 };
 

@@ -22,13 +22,15 @@ struct GFreeDeleter {
 
 }  // namespace
 
-Result<std::string> KittyImage(const vga::GraphicsMemory& pixels, const vga::Dac& dac, const CellRect& rect) {
+Result<std::string> KittyImage(const vga::GraphicsMemory& pixels, const vga::Dac& dac,
+                               const CellRect& rect) {
   Result<std::vector<std::uint8_t>> png = capture::IndexedPngBytes(pixels, dac);
   if (!png) return Failure{"cannot make the picture for the terminal: " + png.failure().reason};
   const std::unique_ptr<gchar, GFreeDeleter> base64(g_base64_encode(png->data(), png->size()));
   const std::string_view payload(base64.get());
 
-  std::string out = "\x1b[" + std::to_string(rect.top + 1) + ";" + std::to_string(rect.left + 1) + "H";
+  std::string out =
+      "\x1b[" + std::to_string(rect.top + 1) + ";" + std::to_string(rect.left + 1) + "H";
   // a=T: transmit and place; f=100: PNG; C=1: the cursor stays; q=2: no answers on the input.
   out += "\x1b_Ga=T,f=100,";
   out += kImageId;

@@ -14,7 +14,8 @@ namespace platform::hosts::terminal {
 
 // The sequence that shows the screen over `rect`'s cells in place of the image before it,
 // cursor movement included; the terminal answers nothing and leaves the cursor where it is.
-Result<std::string> KittyImage(const vga::GraphicsMemory& pixels, const vga::Dac& dac, const CellRect& rect);
+Result<std::string> KittyImage(const vga::GraphicsMemory& pixels, const vga::Dac& dac,
+                               const CellRect& rect);
 
 // The sequence that takes the image off the terminal and frees it.
 std::string KittyRemoval();

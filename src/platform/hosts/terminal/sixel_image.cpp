@@ -60,15 +60,16 @@ std::string SixelImage(const vga::GraphicsMemory& pixels, const vga::Dac& dac,
   std::array<bool, 256> used{};
   std::array<int, 256> slot_of;
   slot_of.fill(-1);
-  std::vector<std::uint8_t> band_colours;          // in the order they turn up
-  std::vector<std::uint8_t> bits(256 * runs, 0);   // a sixel per colour and column run
+  std::vector<std::uint8_t> band_colours;         // in the order they turn up
+  std::vector<std::uint8_t> bits(256 * runs, 0);  // a sixel per colour and column run
   std::string body;
   for (int band = 0; band < box.height; band += kBandRows) {
     const int rows = std::min(kBandRows, box.height - band);
     band_colours.clear();
     for (int row = 0; row < rows; ++row) {
       const int source_row = (box.top + band + row) * vga::kGraphicsHeight / picture.height;
-      const std::uint8_t* line = &pixels[static_cast<std::size_t>(source_row * vga::kGraphicsWidth)];
+      const std::uint8_t* line =
+          &pixels[static_cast<std::size_t>(source_row * vga::kGraphicsWidth)];
       for (std::size_t run = 0; run < runs; ++run) {
         const std::uint8_t colour = line[columns[run].source];
         int& slot = slot_of[colour];

@@ -73,8 +73,8 @@ struct TerminalHost::Screen {
         captures(options, told),
         limit(options.stop_after_ns),
         depth(terminal::ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"))),
-        writer(depth),
-        mode(terminal::DetectPictureMode()) {
+        writer(depth) {
+    const PictureMode mode = terminal::DetectPictureMode();
     if (mode != PictureMode::HalfBlocks) image.emplace(mode);
   }
 
@@ -94,7 +94,6 @@ struct TerminalHost::Screen {
   terminal::KeyDecoder keys;
   terminal::ColourDepth depth;
   terminal::CellWriter writer;
-  PictureMode mode;
   terminal::HalfBlocks half_blocks;
   std::optional<terminal::ImagePicture> image;  // sixel or kitty
   terminal::ByteBudget budget{kImageBytesPerSecond, kImageBurstBytes};

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Sixel and kitty pictures read back as a terminal shows them: whole, by changed cells, and
 // within the byte budget.
-#include "platform/hosts/terminal/image_picture.hpp"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <regex>
 
+#include "platform/hosts/terminal/image_picture.hpp"
 #include "platform/vga/render.hpp"
 #include "support/case_name.hpp"
 #include "support/kitty_decoder.hpp"
@@ -28,7 +26,8 @@ vga::Vga Lagoon() {
   vga::Vga vga;
   vga.SetMode(vga::VideoMode::Graphics);
   for (int x = 0; x < vga::kGraphicsWidth; ++x) {
-    for (int y = 60 + x % 40; y < 140; ++y) vga.pixel(x, y) = static_cast<std::uint8_t>(16 + x % 16);
+    for (int y = 60 + x % 40; y < 140; ++y)
+      vga.pixel(x, y) = static_cast<std::uint8_t>(16 + x % 16);
   }
   return vga;
 }
@@ -44,17 +43,22 @@ void MoveDrops(vga::Vga& vga, int step) {
 }
 
 // A budget that never holds a picture back.
-ByteBudget Unlimited() { return ByteBudget(1'000'000'000, 1'000'000'000); }
+ByteBudget Unlimited() {
+  return ByteBudget(1'000'000'000, 1'000'000'000);
+}
 
 // Every pixel of `rect` in the terminal shows its nearest screen pixel in its DAC colour.
-void ExpectShows(const SixelScreen& screen, const vga::Vga& vga, const CellRect& rect, int cell_w, int cell_h) {
+void ExpectShows(const SixelScreen& screen, const vga::Vga& vga, const CellRect& rect, int cell_w,
+                 int cell_h) {
   const int width = rect.columns * cell_w, height = rect.rows * cell_h;
   int wrong = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const vga::Rgb6& rgb = vga.dac()[vga.pixel(x * vga::kGraphicsWidth / width, y * vga::kGraphicsHeight / height)];
+      const vga::Rgb6& rgb =
+          vga.dac()[vga.pixel(x * vga::kGraphicsWidth / width, y * vga::kGraphicsHeight / height)];
       const SixelColour expected{SixelPercent(rgb.r), SixelPercent(rgb.g), SixelPercent(rgb.b)};
-      const std::optional<SixelColour>& shown = screen.pixel(rect.left * cell_w + x, rect.top * cell_h + y);
+      const std::optional<SixelColour>& shown =
+          screen.pixel(rect.left * cell_w + x, rect.top * cell_h + y);
       if (shown != expected && ++wrong <= 3) ADD_FAILURE() << "picture pixel " << x << "," << y;
     }
   }
@@ -67,12 +71,16 @@ struct PlacedImage {
   int row, height;
   friend bool operator==(const PlacedImage&, const PlacedImage&) = default;
 };
-void PrintTo(const PlacedImage& image, std::ostream* out) { *out << "row " << image.row << " height " << image.height; }
+void PrintTo(const PlacedImage& image, std::ostream* out) {
+  *out << "row " << image.row << " height " << image.height;
+}
 std::vector<PlacedImage> Images(const std::string& out) {
   std::vector<PlacedImage> images;
-  const std::regex image("\x1b\\[([0-9]+);[0-9]+H\x1bP[0-9;]*q\"1;1;[0-9]+;([0-9]+)");
-  for (std::sregex_iterator it(out.begin(), out.end(), image), end; it != end; ++it) {
-    images.push_back({std::stoi((*it)[1]) - 1, std::stoi((*it)[2])});
+  for (std::size_t at = out.find("\x1bP"); at != std::string::npos; at = out.find("\x1bP", at + 1)) {
+    const std::size_t move = out.rfind("\x1b[", at);  // the cursor movement just before it
+    const std::size_t raster = out.find("q\"1;1;", at);
+    const std::size_t height = out.find(';', raster + 6) + 1;
+    images.push_back({std::stoi(out.substr(move + 2)) - 1, std::stoi(out.substr(height))});
   }
   return images;
 }
@@ -81,7 +89,9 @@ struct CellCase {
   const char* what;
   int cell_w, cell_h;
 };
-void PrintTo(const CellCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const CellCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class SixelPicture : public ::testing::TestWithParam<CellCase> {};
 
@@ -117,7 +127,8 @@ TEST_P(SixelPicture, SendsOnlyTheCellsThatChanged) {
     for (const PlacedImage& image : images) {
       EXPECT_EQ(image.height % c.cell_h, 0) << image.height;
       // Only an image that ends with the picture may end inside a band: below is no picture.
-      const bool ends_with_picture = (image.row - rect.top) * c.cell_h + image.height == rect.rows * c.cell_h;
+      const bool ends_with_picture =
+          (image.row - rect.top) * c.cell_h + image.height == rect.rows * c.cell_h;
       EXPECT_TRUE(image.height % 6 == 0 || ends_with_picture) << image.height;
     }
     screen.Feed(update);
@@ -126,8 +137,10 @@ TEST_P(SixelPicture, SendsOnlyTheCellsThatChanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, SixelPicture,
-                         ::testing::Values(CellCase{"cells 10x20", 10, 20}, CellCase{"cells 9x18", 9, 18},
-                                           CellCase{"cells 8x16", 8, 16}, CellCase{"cells 7x17", 7, 17}),
+                         ::testing::Values(CellCase{"cells 10x20", 10, 20},
+                                           CellCase{"cells 9x18", 9, 18},
+                                           CellCase{"cells 8x16", 8, 16},
+                                           CellCase{"cells 7x17", 7, 17}),
                          testing_support::NamedByWhat{});
 
 TEST(SixelPicture, SendsNothingWhileNoShownColourOrPixelChanges) {
@@ -215,7 +228,9 @@ struct BudgetCase {
   PictureMode mode;
   TerminalSize size;
 };
-void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const BudgetCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class PictureBudget : public ::testing::TestWithParam<BudgetCase> {};
 

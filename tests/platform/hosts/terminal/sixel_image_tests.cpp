@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The sixel encoder, read back by a decoder: every pixel of the box in its DAC colour, the
 // screen scaled to the nearest pixel.
-#include "platform/hosts/terminal/sixel_image.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <ostream>
 
+#include "platform/hosts/terminal/sixel_image.hpp"
 #include "support/case_name.hpp"
 #include "support/sixel_decoder.hpp"
 
@@ -23,7 +22,8 @@ using testing_support::SixelPercent;
 vga::Dac DistinctDac() {
   vga::Dac dac{};
   for (int i = 0; i < 256; ++i) {
-    dac[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i >> 6) * 21),
+    dac[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i & 63),
+                                        static_cast<std::uint8_t>((i >> 6) * 21),
                                         static_cast<std::uint8_t>(63 - (i & 63))};
   }
   return dac;
@@ -38,7 +38,9 @@ struct EncoderCase {
   PixelBox box;
   std::size_t most_bytes;  // what a fault in the run-length coding would exceed
 };
-void PrintTo(const EncoderCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const EncoderCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 std::uint8_t Noise(int x, int y) {
   std::uint32_t h = static_cast<std::uint32_t>(x * 7919 + y * 104729);
@@ -60,7 +62,8 @@ TEST_P(SixelEncoder, DrawsEveryPixelOfTheBoxInItsDacColour) {
   const EncoderCase& c = GetParam();
   vga::GraphicsMemory pixels{};
   for (int y = 0; y < vga::kGraphicsHeight; ++y) {
-    for (int x = 0; x < vga::kGraphicsWidth; ++x) pixels[static_cast<std::size_t>(y * vga::kGraphicsWidth + x)] = c.pattern(x, y);
+    for (int x = 0; x < vga::kGraphicsWidth; ++x)
+      pixels[static_cast<std::size_t>(y * vga::kGraphicsWidth + x)] = c.pattern(x, y);
   }
   const vga::Dac dac = DistinctDac();
   const std::string image = SixelImage(pixels, dac, c.picture, c.box);
@@ -82,7 +85,8 @@ TEST_P(SixelEncoder, DrawsEveryPixelOfTheBoxInItsDacColour) {
       const SixelColour expected{SixelPercent(rgb.r), SixelPercent(rgb.g), SixelPercent(rgb.b)};
       const bool same = decoded->at(x, y) == expected &&
                         decoded->registers[static_cast<std::size_t>(y * c.box.width + x)] == index;
-      if (!same && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y << " should be colour " << int{index};
+      if (!same && ++wrong <= 3)
+        ADD_FAILURE() << "pixel " << x << "," << y << " should be colour " << int{index};
     }
   }
   EXPECT_EQ(wrong, 0) << "of " << c.box.width * c.box.height << " pixels";
@@ -91,15 +95,28 @@ TEST_P(SixelEncoder, DrawsEveryPixelOfTheBoxInItsDacColour) {
 INSTANTIATE_TEST_SUITE_P(
     Terminal, SixelEncoder,
     ::testing::Values(
-        EncoderCase{"one colour over the whole picture", [](int, int) { return std::uint8_t{7}; }, {640, 480},
-                    {0, 0, 640, 480}, 1000},
+        EncoderCase{"one colour over the whole picture",
+                    [](int, int) { return std::uint8_t{7}; },
+                    {640, 480},
+                    {0, 0, 640, 480},
+                    1000},
         EncoderCase{"runs of every length", Runs, {320, 200}, {0, 0, 320, 200}, 40'000},
-        EncoderCase{"thirteen rows: two bands and a row", Noise, {320, 200}, {0, 40, 320, 13}, 40'000},
-        EncoderCase{"every colour", [](int x, int y) { return static_cast<std::uint8_t>(x + y * 3); }, {320, 200},
-                    {0, 0, 320, 200}, 400'000},
-        EncoderCase{"a box inside a picture twice the size and more", Noise, {640, 480}, {50, 37, 30, 25}, 10'000},
-        EncoderCase{"a picture smaller than the screen", Noise, {160, 100}, {0, 0, 160, 100}, 100'000},
-        EncoderCase{"cells of 9x19 pixels", Noise, {639, 475}, {9 * 3, 19 * 2, 9 * 5, 19 * 3}, 20'000}),
+        EncoderCase{
+            "thirteen rows: two bands and a row", Noise, {320, 200}, {0, 40, 320, 13}, 40'000},
+        EncoderCase{"every colour",
+                    [](int x, int y) { return static_cast<std::uint8_t>(x + y * 3); },
+                    {320, 200},
+                    {0, 0, 320, 200},
+                    400'000},
+        EncoderCase{"a box inside a picture twice the size and more",
+                    Noise,
+                    {640, 480},
+                    {50, 37, 30, 25},
+                    10'000},
+        EncoderCase{
+            "a picture smaller than the screen", Noise, {160, 100}, {0, 0, 160, 100}, 100'000},
+        EncoderCase{
+            "cells of 9x19 pixels", Noise, {639, 475}, {9 * 3, 19 * 2, 9 * 5, 19 * 3}, 20'000}),
     testing_support::NamedByWhat{});
 
 // The register of colour n is n, and each image defines the colours it uses, once.

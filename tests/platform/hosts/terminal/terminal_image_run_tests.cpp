@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The program in a sixel or kitty terminal on a pseudo-terminal, its pictures read back.
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
@@ -48,7 +47,9 @@ struct ImageTerminal {
   CellPixels cell;
   bool kitty;
 };
-void PrintTo(const ImageTerminal& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ImageTerminal& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class TerminalPictures : public ::testing::TestWithParam<ImageTerminal> {};
 
@@ -58,8 +59,8 @@ class TerminalPictures : public ::testing::TestWithParam<ImageTerminal> {};
 TEST_P(TerminalPictures, ShowTheScreenOfTheSameMoment) {
   const ImageTerminal& c = GetParam();
   TempFolder folder;
-  PtyTerminal terminal({"--terminal", "--time-of-day", "0", "--keys", "3 0 +1 q", "--stop-after", "10",
-                        "--screenshot", "end:" + (folder / "end.png")},
+  PtyTerminal terminal({"--terminal", "--time-of-day", "0", "--keys", "3 0 +1 q", "--stop-after",
+                        "10", "--screenshot", "end:" + (folder / "end.png")},
                        kColumns, kRows, {std::string("TERM=") + c.term}, c.cell);
   const int status = terminal.Wait();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
@@ -81,8 +82,10 @@ TEST_P(TerminalPictures, ShowTheScreenOfTheSameMoment) {
     EXPECT_TRUE(last.rgb == screen);
     return;
   }
-  const int cell_w = c.cell.width > 0 ? c.cell.width : platform::hosts::terminal::kAssumedCellWidthPx;
-  const int cell_h = c.cell.height > 0 ? c.cell.height : platform::hosts::terminal::kAssumedCellHeightPx;
+  const int cell_w =
+      c.cell.width > 0 ? c.cell.width : platform::hosts::terminal::kAssumedCellWidthPx;
+  const int cell_h =
+      c.cell.height > 0 ? c.cell.height : platform::hosts::terminal::kAssumedCellHeightPx;
   SixelScreen shown(kColumns, kRows, cell_w, cell_h);
   shown.Feed(AlternateScreenOutput(terminal));
   ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
@@ -93,7 +96,8 @@ TEST_P(TerminalPictures, ShowTheScreenOfTheSameMoment) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // The screenshot's 8 bits a component hold the DAC's 6 in their top bits.
-      const std::size_t at = static_cast<std::size_t>(((y * 200 / height) * 320 + x * 320 / width) * 3);
+      const std::size_t at =
+          static_cast<std::size_t>(((y * 200 / height) * 320 + x * 320 / width) * 3);
       const SixelColour expected{SixelPercent(screen[at] >> 2), SixelPercent(screen[at + 1] >> 2),
                                  SixelPercent(screen[at + 2] >> 2)};
       if (shown.pixel(rect.left * cell_w + x, rect.top * cell_h + y) != expected && ++wrong <= 3) {
@@ -127,8 +131,10 @@ TEST_P(TerminalPictures, LeaveNothingUnderTheClosingScreen) {
     EXPECT_FALSE(kitty.shown) << "the last picture was not taken off";
     return;
   }
-  const int cell_w = c.cell.width > 0 ? c.cell.width : platform::hosts::terminal::kAssumedCellWidthPx;
-  const int cell_h = c.cell.height > 0 ? c.cell.height : platform::hosts::terminal::kAssumedCellHeightPx;
+  const int cell_w =
+      c.cell.width > 0 ? c.cell.width : platform::hosts::terminal::kAssumedCellWidthPx;
+  const int cell_h =
+      c.cell.height > 0 ? c.cell.height : platform::hosts::terminal::kAssumedCellHeightPx;
   SixelScreen shown(kColumns, kRows, cell_w, cell_h);
   shown.Feed(AlternateScreenOutput(terminal));
   EXPECT_GT(shown.images(), 1);
@@ -139,11 +145,12 @@ TEST_P(TerminalPictures, LeaveNothingUnderTheClosingScreen) {
   EXPECT_EQ(left, 0) << "pixels of a picture under the closing screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminal, TerminalPictures,
-                         ::testing::Values(ImageTerminal{"sixel by cells", "mlterm", {10, 20}, false},
-                                           ImageTerminal{"sixel whole", "mlterm", {}, false},
-                                           ImageTerminal{"kitty", "xterm-kitty", {10, 20}, true}),
-                         NamedByWhat{});
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminalPictures,
+    ::testing::Values(ImageTerminal{"sixel by cells", "mlterm", {10, 20}, false},
+                      ImageTerminal{"sixel whole", "mlterm", {}, false},
+                      ImageTerminal{"kitty", "xterm-kitty", {10, 20}, true}),
+    NamedByWhat{});
 
 }  // namespace
 }  // namespace testing_support
