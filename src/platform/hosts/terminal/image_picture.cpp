@@ -102,11 +102,12 @@ std::optional<std::string> ImagePicture::ChangedCells(const vga::Vga& vga, const
     }
   }
 
-  std::string out;
+  struct Span {
+    int group, first, end;  // cells [first, end) of a group of rows
+  };
+  std::vector<Span> spans;
   int cells = 0;
   for (int group = 0; group < groups; ++group) {
-    const int top = group * group_rows;
-    const int height = std::min(group_rows, rect.rows - top);
     const auto is_changed = [&](int c) {
       return changed[static_cast<std::size_t>(group * rect.columns + c)];
     };
@@ -115,19 +116,26 @@ std::optional<std::string> ImagePicture::ChangedCells(const vga::Vga& vga, const
         ++c;
         continue;
       }
-      const int first = c;
-      int end = c + 1;  // one past the last changed cell of the span
-      for (int next = end; next < rect.columns && next <= end + kMergeGapCells; ++next) {
-        if (is_changed(next)) end = next + 1;
+      Span span{group, c, c + 1};
+      for (int next = span.end; next < rect.columns && next <= span.end + kMergeGapCells; ++next) {
+        if (is_changed(next)) span.end = next + 1;
       }
-      cells += (end - first) * height;
-      out += MoveTo(rect.top + top, rect.left + first);
-      out += SixelImage(now, vga.dac(), picture,
-                        {first * cell_w, top * cell_h, (end - first) * cell_w, height * cell_h});
-      c = end;
+      cells += (span.end - span.first) * std::min(group_rows, rect.rows - group * group_rows);
+      spans.push_back(span);
+      c = span.end;
     }
   }
   if (2 * cells > rect.columns * rect.rows) return std::nullopt;
+
+  std::string out;
+  for (const Span& span : spans) {
+    const int top = span.group * group_rows;
+    const int height = std::min(group_rows, rect.rows - top);
+    out += MoveTo(rect.top + top, rect.left + span.first);
+    out += SixelImage(
+        now, vga.dac(), picture,
+        {span.first * cell_w, top * cell_h, (span.end - span.first) * cell_w, height * cell_h});
+  }
   return out;
 }
 
