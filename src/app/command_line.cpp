@@ -53,11 +53,17 @@ double Seconds(const std::string& name, std::string_view text, double largest, b
   return *value;
 }
 
+// A whole number; one too large for an int reads as the largest (or smallest) int, so that it
+// is told as out of range.
 std::optional<int> WholeNumber(std::string_view text) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  if (text.empty() || stop != end) return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    return text[0] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  }
+  if (error != std::errc{}) return std::nullopt;
   return value;
 }
 
@@ -120,8 +126,9 @@ void ReadVideo(Options& options, const std::string& name, const std::string& val
 
 void ReadVideoScale(Options& options, const std::string& name, const std::string& value) {
   const std::optional<int> scale = WholeNumber(value);
-  if (!scale || *scale < 1 || *scale > platform::capture::kLargestVideoScale) {
-    throw BadValue{name + ": '" + value + "' is not a whole number from 1 to " +
+  if (!scale) throw BadValue{name + ": '" + value + "' is not a whole number"};
+  if (*scale < 1 || *scale > platform::capture::kLargestVideoScale) {
+    throw BadValue{name + ": '" + value + "' is out of range: it takes a whole number from 1 to " +
                    std::to_string(platform::capture::kLargestVideoScale)};
   }
   options.video_scale = *scale;

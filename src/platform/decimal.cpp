@@ -2,7 +2,6 @@
 #include "platform/decimal.hpp"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -55,10 +54,7 @@ std::optional<double> ParseDecimal(std::string_view text, DecimalForm form) {
   if (!WellFormed(magnitude, form)) return std::nullopt;
   // The program never sets a locale, so strtod reads '.' as the point, and it rounds correctly.
   const std::string copy(text);
-  errno = 0;
-  const double value = std::strtod(copy.c_str(), nullptr);
-  if (errno == ERANGE) return std::nullopt;
-  return value;
+  return std::strtod(copy.c_str(), nullptr);
 }
 
 }  // namespace platform

@@ -76,7 +76,7 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
     if (item.size() > 1 && item[0] == '+') {
       const std::optional<double> parsed = ParseDecimal(item.substr(1), DecimalForm::WithExponent);
       const double wait_s = parsed.value_or(-1.0);
-      if (!parsed || !std::isfinite(wait_s) || wait_s < 0.0) {
+      if (!parsed || std::isnan(wait_s) || wait_s < 0.0) {
         return Failure{"bad wait \"" + std::string(item) + "\" in --keys"};
       }
       if (at_s + wait_s > kLatestMomentSeconds) {
@@ -97,7 +97,7 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
                         " keys at " + SecondsText(keys.back().at_ns) +
                         " s; the keyboard holds that many and drops:");
     }
-    if (keys_at_moment > Keyboard::kCapacity) crowded.back() += " " + std::string(item);
+    if (keys_at_moment > Keyboard::kCapacity) crowded.back().append(" ").append(item);
   }
   KeyScript script(std::move(keys));
   script.crowded_ = std::move(crowded);

@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.time_of_day_s, 43200.5);
                    EXPECT_EQ(o.stop_after_s, 600.0);
                  }},
+        // Too small for a double is zero, not a bad number.
+        GoodCase{{"--stop-after", "1e-400"}, [](const Options& o) { EXPECT_EQ(o.stop_after_s, 0.0); }},
         GoodCase{{"--stop-after", "1000000000", "--screenshot", "1000000000:a.png"},
                  [](const Options& o) {
                    EXPECT_EQ(o.stop_after_s, 1e9);
@@ -164,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--stop-after", "nan"}, "nan"},
                     BadCase{{"--stop-after", "1e30"}, "'1e30' is out of range: it takes seconds from 0 to 1000000000"},
                     BadCase{{"--stop-after", "-2"}, "'-2' is out of range"},
+                    BadCase{{"--stop-after", "1e400"}, "'1e400' is out of range: it takes seconds from 0 to 1000000000"},
+                    BadCase{{"--time-of-day", "-1e400"}, "'-1e400' is out of range: it takes seconds from 0 to below 86400"},
+                    BadCase{{"--keys", "+1e400 q"}, "the wait \"+1e400\" in --keys goes past 1000000000 seconds"},
+                    BadCase{{"--scale", "99999999999"}, "'99999999999' is out of range: it takes a whole number from 1 to 16"},
+                    BadCase{{"--video-scale", "-99999999999"}, "'-99999999999' is out of range: it takes a whole number from 1 to 4"},
+                    BadCase{{"--video-scale", "two"}, "'two' is not a whole number"},
                     BadCase{{"--time-of-day", "86400"}, "'86400' is out of range: it takes seconds from 0 to below 86400"},
                     BadCase{{"--scale", "17"}, "'17' is out of range: it takes a whole number from 1 to 16"},
                     BadCase{{"--headless="}, "--headless takes no value"},

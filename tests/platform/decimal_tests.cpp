@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The command line's decimals read exactly as std::from_chars reads them, which the native
-// standard library has: the same texts accepted, the same values, bit for bit.
+// standard library has: the same texts accepted, the same values, bit for bit; beyond double's
+// range they are read as infinity or zero, where from_chars refuses them.
 #include "platform/decimal.hpp"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,21 @@
 namespace platform {
 namespace {
 
-std::optional<double> FromChars(std::string_view text, DecimalForm form) {
+struct FromCharsResult {
+  std::optional<double> value;
+  bool out_of_range = false;
+};
+
+FromCharsResult FromChars(std::string_view text, DecimalForm form) {
   double value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(
       text.data(), end, value,
       form == DecimalForm::Fixed ? std::chars_format::fixed : std::chars_format::general);
-  if (error != std::errc{} || stop != end || text.empty()) return std::nullopt;
-  return value;
+  if (text.empty() || stop != end) return {};
+  if (error == std::errc::result_out_of_range) return {std::nullopt, true};
+  if (error != std::errc{}) return {};
+  return {value};
 }
 
 bool SameBits(double a, double b) {
@@ -37,13 +45,35 @@ TEST(ParseDecimal, ReadsWhatFromCharsReads) {
   for (const DecimalForm form : {DecimalForm::Fixed, DecimalForm::WithExponent}) {
     for (const char* text : texts) {
       SCOPED_TRACE(std::string("\"") + text + "\" " + (form == DecimalForm::Fixed ? "fixed" : "general"));
-      const std::optional<double> expected = FromChars(text, form);
+      const FromCharsResult from_chars = FromChars(text, form);
+      if (from_chars.out_of_range) continue;  // read in the next test
+      const std::optional<double> expected = from_chars.value;
       const std::optional<double> got = ParseDecimal(text, form);
       ASSERT_EQ(got.has_value(), expected.has_value());
       if (got) {
         EXPECT_TRUE(SameBits(*got, *expected)) << *got << " vs " << *expected;
       }
     }
+  }
+}
+
+TEST(ParseDecimal, ReadsNumbersBeyondDoublesRangeAsInfinityOrZero) {
+  struct Case {
+    std::string text;
+    DecimalForm form;
+    double expected;
+  };
+  const Case cases[] = {
+      {"1e309", DecimalForm::WithExponent, HUGE_VAL},   {"-1e400", DecimalForm::WithExponent, -HUGE_VAL},
+      {"1e99999", DecimalForm::WithExponent, HUGE_VAL}, {"1e-400", DecimalForm::WithExponent, 0.0},
+      {"-1e-400", DecimalForm::WithExponent, -0.0},     {"1" + std::string(400, '0'), DecimalForm::Fixed, HUGE_VAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(FromChars(c.text, c.form).out_of_range) << "not a case beyond the range";
+    const std::optional<double> got = ParseDecimal(c.text, c.form);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(SameBits(*got, c.expected)) << *got;
   }
 }
 
