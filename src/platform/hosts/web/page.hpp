@@ -33,8 +33,9 @@ struct Area {
   int width = 0;
   int height = 0;
 };
-// A picture of the wanted size, one RGBA word a pixel (red in the low byte), shown as it is;
-// only `changed` differs from the last one. `frame` is the size of the frame it shows.
+// A picture of the wanted size, one RGBA word a pixel (red in the low byte), shown as it is:
+// the page copies `changed` of it to the canvas, a part that differs from what the canvas
+// shows (a picture may come as several parts). `frame` is the size of the frame it shows.
 void PresentPicture(std::span<const std::uint32_t> rgba, vga::Extent size, vga::Extent frame,
                     Area changed);
 // Offers a file of the in-memory file system for download under its own name.

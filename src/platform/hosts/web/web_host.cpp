@@ -27,6 +27,8 @@ constexpr double kWorkBetweenYieldsMs = 30.0;
 constexpr unsigned kRetracesBetweenClockReads = 32;
 // A page running behind still shows a picture this often.
 constexpr double kLongestUnshownMs = 50.0;
+// Rows of the page's picture handed over at a time, at most.
+constexpr int kBandRows = 16;
 
 // 0x00RRGGBB as the canvas takes it: red, green, blue, then an opaque alpha, in memory order.
 constexpr std::uint32_t Rgba(std::uint32_t xrgb) {
@@ -160,8 +162,19 @@ void WebHost::Page::ShowPicture(const vga::Vga& vga, vga::Extent size) {
   const vga::XrgbImage& image = screen.image();
   const bool whole = scaler.Configure({image.width, image.height}, size) || pictured != size;
   picture.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-  int left = size.width, right = 0, top = -1, bottom = 0;  // what this picture changed
+  // The changes go to the page in bands of rows, each as wide as its own changes: the canvas
+  // takes in less than one box around them all when they are scattered.
+  web::Area band;
+  bool presented = false;
+  const auto present_band = [&] {
+    if (band.height == 0) return;
+    web::PresentPicture(picture, size, {image.width, image.height}, band);
+    presented = true;
+    band = {};
+  };
+  int band_right = 0;
   for (int y = 0; y < size.height; ++y) {
+    if (y % kBandRows == 0) present_band();
     const vga::ColumnSpan columns =
         whole ? vga::ColumnSpan{0, size.width} : scaler.ColumnsToRedo(y, screen.changes());
     if (columns.empty()) continue;
@@ -173,15 +186,18 @@ void WebHost::Page::ShowPicture(const vga::Vga& vga, vga::Extent size) {
          x < static_cast<std::size_t>(columns.end); ++x) {
       row[x] = Rgba(row[x]);
     }
-    left = std::min(left, columns.begin);
-    right = std::max(right, columns.end);
-    if (top < 0) top = y;
-    bottom = y + 1;
+    if (band.height == 0) {
+      band = {columns.begin, y, 0, 0};
+      band_right = columns.end;
+    }
+    band.x = std::min(band.x, columns.begin);
+    band_right = std::max(band_right, columns.end);
+    band.width = band_right - band.x;
+    band.height = y + 1 - band.y;
   }
+  present_band();
   pictured = size;
-  if (top < 0) return;
-  web::PresentPicture(picture, size, {image.width, image.height},
-                      {left, top, right - left, bottom - top});
+  if (!presented) return;
   shown_at_ms = web::WallMs();
 }
 
