@@ -65,7 +65,9 @@ function Answer(root, request, response) {
     }
   }
   headers['Content-Length'] = SizeOf(sent);
-  response.writeHead(200, headers);
+  // Set one by one, so that the benchmark can read them back from the response.
+  for (const [name, value] of Object.entries(headers)) response.setHeader(name, value);
+  response.writeHead(200);
   if (request.method === 'HEAD') {
     response.end();
     return;
