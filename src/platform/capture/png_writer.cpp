@@ -40,27 +40,28 @@ std::array<std::uint8_t, 256 * 3> PaletteOf(const vga::Dac& dac) {
   return palette;
 }
 
-}  // namespace
-
-Result<void> WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels, const vga::Dac& dac) {
-  const std::array<std::uint8_t, 256 * 3> palette = PaletteOf(dac);
+// The graphics screen as colour numbers into a palette of `colours` entries.
+png_image GraphicsScreenImage(png_uint_32 colours) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = vga::kGraphicsWidth;
   image.height = vga::kGraphicsHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;  // all of them, so the file's palette is the whole DAC
+  image.colormap_entries = colours;
+  return image;
+}
+
+}  // namespace
+
+Result<void> WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels, const vga::Dac& dac) {
+  const std::array<std::uint8_t, 256 * 3> palette = PaletteOf(dac);
+  png_image image = GraphicsScreenImage(256);  // all of them, so the file's palette is the whole DAC
   return Write(path, image, pixels.data(), vga::kGraphicsWidth, palette.data());
 }
 
 Result<std::vector<std::uint8_t>> IndexedPngBytes(const vga::GraphicsMemory& pixels, const vga::Dac& dac) {
   const std::array<std::uint8_t, 256 * 3> palette = PaletteOf(dac);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = vga::kGraphicsWidth;
-  image.height = vga::kGraphicsHeight;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 1u + *std::max_element(pixels.begin(), pixels.end());
+  png_image image = GraphicsScreenImage(1u + *std::max_element(pixels.begin(), pixels.end()));
   image.flags = PNG_IMAGE_FLAG_FAST;  // a third of the time for a fifth more bytes
   std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(image));
   png_alloc_size_t size = bytes.size();

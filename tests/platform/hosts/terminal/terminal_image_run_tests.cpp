@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/hosts/terminal/pty_terminal.hpp"
@@ -51,6 +52,12 @@ void PrintTo(const ImageTerminal& c, std::ostream* out) {
   *out << c.what;
 }
 
+// The cell size the pictures are made for: the terminal's, or the host's guess when it tells none.
+std::pair<int, int> CellSizeShown(const ImageTerminal& c) {
+  return {c.cell.width > 0 ? c.cell.width : platform::hosts::terminal::kAssumedCellWidthPx,
+          c.cell.height > 0 ? c.cell.height : platform::hosts::terminal::kAssumedCellHeightPx};
+}
+
 class TerminalPictures : public ::testing::TestWithParam<ImageTerminal> {};
 
 // The first credit holds still from 8.5 s to 10 s of this run, long enough for the byte budget
@@ -82,10 +89,7 @@ TEST_P(TerminalPictures, ShowTheScreenOfTheSameMoment) {
     EXPECT_TRUE(last.rgb == screen);
     return;
   }
-  const int cell_w =
-      c.cell.width > 0 ? c.cell.width : platform::hosts::terminal::kAssumedCellWidthPx;
-  const int cell_h =
-      c.cell.height > 0 ? c.cell.height : platform::hosts::terminal::kAssumedCellHeightPx;
+  const auto [cell_w, cell_h] = CellSizeShown(c);
   SixelScreen shown(kColumns, kRows, cell_w, cell_h);
   shown.Feed(AlternateScreenOutput(terminal));
   ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
@@ -131,10 +135,7 @@ TEST_P(TerminalPictures, LeaveNothingUnderTheClosingScreen) {
     EXPECT_FALSE(kitty.shown) << "the last picture was not taken off";
     return;
   }
-  const int cell_w =
-      c.cell.width > 0 ? c.cell.width : platform::hosts::terminal::kAssumedCellWidthPx;
-  const int cell_h =
-      c.cell.height > 0 ? c.cell.height : platform::hosts::terminal::kAssumedCellHeightPx;
+  const auto [cell_w, cell_h] = CellSizeShown(c);
   SixelScreen shown(kColumns, kRows, cell_w, cell_h);
   shown.Feed(AlternateScreenOutput(terminal));
   EXPECT_GT(shown.images(), 1);
