@@ -8,8 +8,7 @@ scripts/install-deps.sh
 if [ "${1:-}" = "--web" ]; then
   # The page, served from its static folder on this machine only.
   scripts/build-web.sh
-  echo "Serving the page on http://127.0.0.1:8000/ (Ctrl+C ends)"
-  exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+  exec node scripts/serve-web.mjs build-web/site 8000
 fi
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build

@@ -1,97 +1,135 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Figures of the page in headless chromium; bench/web.sh runs it. Nothing here is a test.
 //   (a) CPU of all the browser's processes while the scene runs 20 s, in % of one core
-//       (target < 10), beside the same browser on an empty page
-//   (b) the first load: bytes transferred (target < 1.5 MB, tune included), and what a server
-//       compressing with gzip would send
+//       (target < 10), beside the same browser on an empty page, with each kind of process's
+//       share; the page in an 800x600 viewport (puppeteer's default, said here outright)
+//   (b) the first load: bytes on the wire as scripts/serve-web.mjs writes them to its sockets
+//       (headers and bodies, so after Content-Encoding: it sends the build's .br files), the
+//       worker's fetches of the program and its data included (target < 1.5 MB, tune
+//       included); and the files' own sizes
 //   (c) a --headless page run: virtual seconds per wall second against the native program's
 //       (target: at least half)
 import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {gzipSync} from 'node:zlib';
 
 import {LaunchChromium} from '../tests/web/browser.mjs';
-import {Serve} from '../tests/web/static_server.mjs';
+import {Serve} from '../scripts/serve-web.mjs';
 
 const site = process.env.SL_WEB_SITE;
 const native_program = process.env.SL_NATIVE_PROGRAM;
 const kSceneS = 20;
-const kHeadlessVirtualS = 3000;
+const kSettleS = 3;  // a fresh browser's start-up work, left out of the empty page's figure
+const kViewport = {width: 800, height: 600};
+const kHeadlessVirtualS = 12000;
 const kTicksPerS = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
 const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// User + system CPU ticks of `root` and every process below it.
+// User + system CPU ticks of `root` and every process below it, by kind of process
+// (chromium's --type: renderer, gpu-process, utility, ...; the browser itself).
 function TreeTicks(root) {
   const parent = new Map();
   const ticks = new Map();
+  const kind = new Map();
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const type = readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([\w-]+)/);
       parent.set(Number(pid), Number(fields[1]));
       ticks.set(Number(pid), Number(fields[11]) + Number(fields[12]));
+      kind.set(Number(pid), type ? type[1] : 'browser');
     } catch { /* gone */ }
   }
-  let total = 0;
+  const by_kind = {};
   for (const [pid, t] of ticks) {
-    for (let p = pid; p > 1; p = parent.get(p) || 0) {
+    for (let p = pid; p > 0; p = parent.get(p) || 0) {
       if (p === root) {
-        total += t;
+        by_kind[kind.get(pid)] = (by_kind[kind.get(pid)] || 0) + t;
         break;
       }
     }
   }
-  return total;
+  return by_kind;
 }
 
+// {total, text}: % of one core over `seconds`, all of them and by kind.
 async function CpuPercentOver(pid, seconds) {
   const before = TreeTicks(pid);
   const start = performance.now();
   await Sleep(seconds * 1000);
   const wall_s = (performance.now() - start) / 1000;
-  return (TreeTicks(pid) - before) / kTicksPerS / wall_s * 100;
+  const after = TreeTicks(pid);
+  const shares = Object.keys(after).map((kind) =>
+    [kind, (after[kind] - (before[kind] || 0)) / kTicksPerS / wall_s * 100]);
+  const total = shares.reduce((sum, [, share]) => sum + share, 0);
+  const text = shares.filter(([, share]) => share >= 0.05).sort((a, b) => b[1] - a[1])
+      .map(([kind, share]) => `${kind} ${share.toFixed(1)}`).join(', ');
+  return {total, text};
 }
 
 const served = await Serve(site);
 const url = served.url + 'index.html';
 
-// (a) and (b): a fresh browser each, so that nothing is cached.
+// What the server sends: the bytes written to every socket, and each answer's encoding and
+// file. Chromium's own count misses the worker's requests, which its page does not see.
+const sockets = new Set();
+let closed_sockets_bytes = 0;
+served.server.on('connection', (socket) => {
+  sockets.add(socket);
+  socket.on('close', () => {
+    closed_sockets_bytes += socket.bytesWritten;
+    sockets.delete(socket);
+  });
+});
+const BytesSent = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten,
+                                            closed_sockets_bytes);
+const answers = [];  // {encoding, size}: Content-Encoding and the file's own size
+served.server.on('request', (request, response) => response.on('finish', () => {
+  let size = 0;
+  try {
+    size = statSync(path.join(site, decodeURIComponent(new URL(request.url, 'http://x').pathname))).size;
+  } catch { /* not a file */ }
+  answers.push({encoding: response.getHeader('content-encoding') || 'none', size});
+}));
+
+// (a) and (b): a fresh browser, so that nothing is cached.
 {
   const chromium = await LaunchChromium(['--autoplay-policy=no-user-gesture-required']);
   const pid = chromium.browser.process().pid;
   const page = await chromium.browser.newPage();
+  await page.setViewport(kViewport);
   await page.goto('about:blank');
+  await Sleep(kSettleS * 1000);
   const idle = await CpuPercentOver(pid, kSceneS);
 
-  const cdp = await page.createCDPSession();
-  await cdp.send('Network.enable');
-  let transferred = 0;
-  cdp.on('Network.loadingFinished', (event) => { transferred += event.encodedDataLength; });
+  const sent_before = BytesSent();
+  answers.length = 0;
   await page.goto(url + '?args=' + encodeURIComponent('--time-of-day 100'));
   await page.waitForFunction(() => window.silverLagoonFrame);
+  const on_wire = BytesSent() - sent_before;
+  const unpacked = answers.reduce((sum, answer) => sum + answer.size, 0);
+  const sent_as = [...new Set(answers.map((answer) => answer.encoding))].join(', ');
+  const files_sent = answers.length;
   await page.focus('#canvas');
   for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
   await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: 60000});
+  const shown = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    return `canvas ${canvas.width}x${canvas.height} shown at ${canvas.style.width} x ${canvas.style.height}`;
+  });
   const scene = await CpuPercentOver(pid, kSceneS);
   const audio = await page.evaluate(() => window.silverLagoonAudio);
   await chromium.close();
 
-  let gzipped = 0;
-  const Walk = (folder) => {
-    for (const name of readdirSync(folder)) {
-      const file = path.join(folder, name);
-      if (statSync(file).isDirectory()) Walk(file);
-      else gzipped += gzipSync(readFileSync(file), {level: 9}).length;
-    }
-  };
-  Walk(site);
-  console.log(`page CPU: the scene for ${kSceneS} s with SB16 music: ${scene.toFixed(1)}% of one core,` +
-              ` all chromium processes (target < 10); an empty page: ${idle.toFixed(1)}%;` +
+  console.log(`page CPU: the scene for ${kSceneS} s with SB16 music: ${scene.total.toFixed(1)}% of one` +
+              ` core, all chromium processes (target < 10): ${scene.text};` +
+              ` an empty page: ${idle.total.toFixed(1)}% (${idle.text || 'nothing'});` +
+              ` viewport ${kViewport.width}x${kViewport.height}, ${shown};` +
               ` the worklet played ${audio.played} frames, peak ${audio.peak.toFixed(3)}`);
-  console.log(`first load: ${(transferred / 1e6).toFixed(3)} MB transferred uncompressed` +
-              ` (target < 1.5); the whole site gzipped: ${(gzipped / 1e6).toFixed(3)} MB`);
+  console.log(`first load: ${(on_wire / 1e6).toFixed(3)} MB on the wire (target < 1.5), ${files_sent}` +
+              ` files sent as ${sent_as}; ${(unpacked / 1e6).toFixed(3)} MB unpacked`);
 }
 
 // (c) The scene with no sound, flat out, in the page and natively.

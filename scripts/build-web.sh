@@ -18,16 +18,26 @@ if node --no-experimental-fetch -e '' 2>/dev/null; then
   export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--no-experimental-fetch"
 fi
 
-# build_dep PACKAGE BINARY CONFIGURE_ARGUMENTS...: the Debian source of PACKAGE at the version
-# of the installed BINARY package the native build uses, built once into $prefix; the stamp
-# names the version it was built from.
+# The machine is shared: at most six compilers at once.
+jobs_for_make() {
+  local cores
+  cores=$(nproc)
+  echo $((cores < 6 ? cores : 6))
+}
+
+# build_dep PACKAGE BINARY PREPARE CONFIGURE_ARGUMENTS...: the Debian source of PACKAGE at the
+# version of the installed BINARY package the native build uses, changed by the shell function
+# PREPARE (or : for none) in its folder, built once into $prefix; the stamp names the version,
+# the arguments and PREPARE's text.
 build_dep() {
-  local package=$1 binary=$2
-  shift 2
+  local package=$1 binary=$2 prepare=$3
+  shift 3
   local version
   version=$(dpkg-query -W -f='${source:Version}' "$binary")
   local stamp=$deps/$package.stamp
-  [ "$(cat "$stamp" 2>/dev/null)" = "$version $*" ] && return 0
+  local built_as="$version $*"
+  [ "$prepare" = : ] || built_as+=" $(declare -f "$prepare" | sha256sum | cut -c1-16)"
+  [ "$(cat "$stamp" 2>/dev/null)" = "$built_as" ] && return 0
   echo "Building $package $version for the browser"
   local work=$deps/source/$package
   rm -rf "$work"
@@ -48,24 +58,36 @@ build_dep() {
   }
   local src
   src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
+  (cd "$src" && "$prepare") || {
+    echo "build-web: preparing $package failed" >&2
+    exit 1
+  }
   (cd "$src" &&
      CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
        emconfigure ./configure --prefix="$prefix" "$@" >build.log 2>&1 &&
-     emmake make -j"$(nproc)" >>build.log 2>&1 &&
+     emmake make -j"$(jobs_for_make)" >>build.log 2>&1 &&
      emmake make install >>build.log 2>&1) || {
     echo "build-web: building $package failed; see $src/build.log" >&2
     exit 1
   }
-  echo "$version $*" >"$stamp"
+  echo "$built_as" >"$stamp"
   [ "$fetched" = "$version" ] || echo "build-web: $package built from $fetched (no source for $version)"
 }
 
+# The kit hands libxmp GDM and S3M modules only, from memory, and refuses every other format
+# before libxmp sees it; the page loads nothing but its own tune. So its libxmp keeps those two
+# loaders, in their order, and the linker leaves the other fifty out; the depackers and
+# ProWizard's converters are not built at all.
+only_gdm_and_s3m_loaders() {
+  perl -0777 -pi -e 's/(format_loaders\[NUM_FORMATS \+ 2\] = \{\n).*?(\tNULL\n\};)/$1\t&libxmp_loader_s3m,\n\t&libxmp_loader_gdm,\n$2/s' src/format.c
+  [ "$(grep -cP '^\t&libxmp_loader_' src/format.c)" = 2 ]
+}
+
 mkdir -p "$deps"
-build_dep zlib zlib1g-dev --static
-build_dep libpng1.6 libpng-dev --disable-shared --enable-static
-# The kit hands libxmp GDM and S3M modules from memory only, which never meet its depackers
-# or ProWizard's converters: leaving those out makes the page smaller.
-build_dep libxmp libxmp-dev --disable-shared --enable-static --disable-depackers --disable-prowizard
+build_dep zlib zlib1g-dev : --static
+build_dep libpng1.6 libpng-dev : --disable-shared --enable-static
+build_dep libxmp libxmp-dev only_gdm_and_s3m_loaders --disable-shared --enable-static \
+  --disable-depackers --disable-prowizard
 
 # The native build gives the build-time tools (the font embedder) and the data (the card
 # driver files and the tune, composed from its score).
@@ -82,10 +104,12 @@ cmake --build "$out/cmake" --target silver-lagoon
 site=$out/site
 rm -rf "$site.new"
 mkdir -p "$site.new/data"
-cp web/index.html web/silver-lagoon-page.js web/mix-worklet.js "$site.new/"
+cp web/index.html web/silver-lagoon-page.js web/silver-lagoon-worker.js web/mix-worklet.js "$site.new/"
 cp "$out/cmake/data/silver-lagoon.js" "$out/cmake/data/silver-lagoon.wasm" "$site.new/"
 cp build/data/*.MSE build/data/ORCHSTM.GDM "$site.new/data/"
 (cd "$site.new/data" && ls | sed 's/.*/"&"/' | paste -sd, | sed 's/.*/[&]/') >"$site.new/data/files.json"
+# Each file also brotli- and gzip-compressed beside it, for servers that send those as they are.
+node scripts/precompress.mjs "$site.new"
 rm -rf "$site"
 mv "$site.new" "$site"
 echo "The page is in $site"

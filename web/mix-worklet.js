@@ -1,43 +1,63 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Plays the mix the program queues from the page's thread: planar chunks, in order. Silence
-// while none is there; the oldest are dropped when the queue holds more than half a second.
+// Plays the mix the program's worker sends through the port the page hands over: interleaved
+// 16-bit chunks, in order. Silence while none is there; the oldest are dropped when more than
+// half a second is queued. The worker hears how much has been played, the page the peak.
 class MixPlayer extends AudioWorkletProcessor {
-  constructor() {
+  constructor(options) {
     super();
-    this.chunks = [];  // each: array of Float32Array, one per channel
-    this.offset = 0;   // frames of chunks[0] already played
+    this.channels = options.processorOptions.channels;
+    this.chunks = [];  // each an Int16Array, channels interleaved
+    this.offset = 0;   // samples of chunks[0] already played
     this.queued = 0;   // frames queued and not played
     this.peak = 0;
     this.played = 0;
+    this.feed = null;
     this.port.onmessage = (event) => {
-      this.chunks.push(event.data);
-      this.queued += event.data[0].length;
-      while (this.queued > sampleRate / 2 && this.chunks.length > 1) {
-        this.queued -= this.chunks[0][0].length - this.offset;
-        this.chunks.shift();
-        this.offset = 0;
-      }
+      this.feed = event.data.feed;
+      this.feed.onmessage = (chunk) => this.Queue(chunk.data);
     };
+  }
+
+  Queue(chunk) {
+    this.chunks.push(chunk);
+    this.queued += chunk.length / this.channels;
+    while (this.queued > sampleRate / 2 && this.chunks.length > 1) {
+      this.queued -= (this.chunks[0].length - this.offset) / this.channels;
+      this.chunks.shift();
+      this.offset = 0;
+    }
   }
 
   process(inputs, outputs) {
     const out = outputs[0];
     const frames = out[0].length;
-    for (let i = 0; i < frames; ++i) {
+    const channels = this.channels;
+    let done = 0;
+    let peak = this.peak;
+    while (done < frames && this.chunks.length > 0) {
       const chunk = this.chunks[0];
+      const count = Math.min(frames - done, (chunk.length - this.offset) / channels);
       for (let c = 0; c < out.length; ++c) {
-        const v = chunk ? chunk[Math.min(c, chunk.length - 1)][this.offset] : 0;
-        out[c][i] = v;
-        this.peak = Math.max(this.peak, Math.abs(v));
+        const plane = out[c];
+        for (let i = 0, at = this.offset + Math.min(c, channels - 1); i < count; ++i, at += channels) {
+          const v = chunk[at] / 32768;
+          plane[done + i] = v;
+          if (v > peak) peak = v; else if (-v > peak) peak = -v;
+        }
       }
-      if (chunk && ++this.offset === chunk[0].length) {
+      done += count;
+      this.queued -= count;
+      this.offset += count * channels;
+      if (this.offset === chunk.length) {
         this.chunks.shift();
         this.offset = 0;
       }
-      if (chunk) --this.queued;
     }
+    for (const plane of out) plane.fill(0, done);
+    this.peak = peak;
     this.played += frames;
-    if (this.played % (128 * 64) === 0) this.port.postMessage({peak: this.peak, played: this.played});
+    if (this.feed && this.played % (128 * 16) === 0) this.feed.postMessage({played: this.played});
+    if (this.played % (128 * 64) === 0) this.port.postMessage({peak, played: this.played});
     return true;
   }
 }

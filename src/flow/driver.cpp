@@ -119,7 +119,9 @@ void StartUp(display::Display& screen, platform::soundkit::SoundKit& kit, DemoSt
   state.FadeDone = Flag::no;
 }
 
-void MainLoop(display::Display& screen, DemoState& state) {                    // 17
+// Never inlined into RunDemo, whose objects to destroy would make each pass a call that
+// exceptions may leave, which the browser's build makes through JavaScript.
+[[gnu::noinline]] void MainLoop(display::Display& screen, DemoState& state) {  // 17
   do {
     MainLoopPass(screen, state);
   } while (state.FadeDone != Flag::ok);

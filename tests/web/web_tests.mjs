@@ -2,8 +2,9 @@
 // The page in a real browser:
 //   SL_WEB_SITE=build-web/site SL_NATIVE_PROGRAM=build/data/silver-lagoon node --test web_tests.mjs
 // It loads without a console error; a --headless run writes what the native program writes,
-// byte for byte; typed keys take a normal run to the scene on the canvas, and the chosen
-// card's music comes out of the audio worklet.
+// byte for byte; a larger box gets the still set-up screen drawn again, whole and 4:3; typed keys
+// take a normal run to the scene on the canvas, and the chosen card's music comes out of the
+// audio worklet.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
@@ -12,7 +13,7 @@ import path from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {LaunchChromium} from './browser.mjs';
-import {Serve} from './static_server.mjs';
+import {Serve} from '../../scripts/serve-web.mjs';
 
 const site = process.env.SL_WEB_SITE;
 const native_program = process.env.SL_NATIVE_PROGRAM;
@@ -93,17 +94,40 @@ test('a bad command line in the address ends with status 2', async () => {
 test('typed keys take the page to the scene, the card plays through the worklet, Ctrl+F5 saves', async () => {
   const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
   await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  // The share of the canvas's pixels lit, once it is `width` wide (any width for 0). The worker
+  // draws the canvas, so the page reads it back through a copy.
+  const LitOnce = (width, least) => page.waitForFunction((width, least) => {
+    const canvas = document.getElementById('canvas');
+    if (width && canvas.width !== width) return false;
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 48;
+    const share = lit / (pixels.length / 4);
+    return share > least && share;
+  }, {timeout: kWaitMs, polling: 250}, width, least).then((share) => share.jsonValue());
+  // A larger box while the set-up waits for a key, nothing changing: the picture is made
+  // again, whole, at the new size, and stays 4:3.
+  const dialogue = await LitOnce(0, 0.005);
+  await page.setViewport({width: 1100, height: 900});
+  const box = await page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    return {width: screen.clientWidth, height: screen.clientHeight};
+  });
+  const width = Math.floor(Math.min(box.width, box.height * 4 / 3));
+  await LitOnce(width, dialogue * 0.8);
+  const {height} = await page.evaluate(() => ({height: document.getElementById('canvas').height}));
+  assert.ok(Math.abs(width * 3 - height * 4) <= 4, `the canvas is ${width}x${height}, not 4:3`);
+
   await page.focus('#canvas');
   for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
   await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: kWaitMs});
   // The canvas shows the scene as it is drawn: a tenth of the picture lit, and more.
-  await page.waitForFunction(() => {
-    const canvas = document.getElementById('canvas');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let lit = 0;
-    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 48;
-    return lit > pixels.length / 4 / 10;
-  }, {timeout: kWaitMs, polling: 250});
+  await LitOnce(0, 0.1);
   await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
 
   // Ctrl+F5 offers the screen as a PNG download.

@@ -3,7 +3,8 @@
 // What puts the screen into the window, kept sharp at any window size: nearest neighbour up
 // to the largest whole multiple that fits, then linear filtering to the exact 4:3 size,
 // letterboxed in black.
-#include "platform/hosts/sdl/screen_image.hpp"
+#include "platform/hosts/screen_image.hpp"
+#include "platform/hosts/sdl/sharp_scaler.hpp"
 
 namespace platform::hosts::sdl {
 

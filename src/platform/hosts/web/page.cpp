@@ -9,16 +9,30 @@
 #include "platform/hosts/text_keys.hpp"
 #include "platform/key_script.hpp"
 
-// The JavaScript side lives in Module.slPage, set up by the page before the program starts.
+// The JavaScript side lives in Module.slPage, set up by the page's worker before the program
+// starts (web/silver-lagoon-worker.js).
 // clang-format off
 EM_JS(void, sl_page_wait_frame, (), {
-  Asyncify.handleSleep(function(wake_up) { requestAnimationFrame(function() { wake_up(); }); });
+  Asyncify.handleSleep(function(wake_up) { Module.slPage.nextFrame(wake_up); });
 });
 EM_JS(void, sl_page_yield, (), {
   Asyncify.handleSleep(function(wake_up) { Module.slPage.yieldOnce(wake_up); });
 });
-EM_JS(void, sl_page_present, (const std::uint8_t* rgba, int width, int height), {
-  Module.slPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(int, sl_page_wanted_picture, (int* size), {
+  const box = Module.slPage.wantedPicture();
+  if (!box) return 0;
+  HEAP32[size >> 2] = box.width;
+  HEAP32[(size >> 2) + 1] = box.height;
+  return 1;
+});
+EM_JS(void, sl_page_present_frame, (const std::uint8_t* rgba, int width, int height), {
+  Module.slPage.presentFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, sl_page_present_picture, (const std::uint32_t* rgba, int width, int height,
+                                      int frame_width, int frame_height, int x, int y,
+                                      int changed_width, int changed_height), {
+  Module.slPage.presentPicture(rgba, width, height, frame_width, frame_height, x, y,
+                               changed_width, changed_height);
 });
 EM_JS(void, sl_page_offer, (const char* file), {
   Module.slPage.offerDownload(UTF8ToString(file));
@@ -52,8 +66,20 @@ double WallMs() { return emscripten_get_now(); }
 void WaitForAnimationFrame() { sl_page_wait_frame(); }
 void YieldToPage() { sl_page_yield(); }
 
-void Present(std::span<const std::uint8_t> rgba, int width, int height) {
-  sl_page_present(rgba.data(), width, height);
+std::optional<vga::Extent> WantedPicture() {
+  int size[2] = {0, 0};
+  if (!sl_page_wanted_picture(size) || size[0] <= 0 || size[1] <= 0) return std::nullopt;
+  return vga::Extent{size[0], size[1]};
+}
+
+void PresentFrame(std::span<const std::uint8_t> rgba, vga::Extent frame) {
+  sl_page_present_frame(rgba.data(), frame.width, frame.height);
+}
+
+void PresentPicture(std::span<const std::uint32_t> rgba, vga::Extent size, vga::Extent frame,
+                    Area changed) {
+  sl_page_present_picture(rgba.data(), size.width, size.height, frame.width, frame.height,
+                          changed.x, changed.y, changed.width, changed.height);
 }
 
 void OfferDownload(const std::string& file) { sl_page_offer(file.c_str()); }

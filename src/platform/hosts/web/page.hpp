@@ -1,24 +1,43 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The page around the program: what the host asks of its JavaScript (web/silver-lagoon.js)
-// and what the page's handlers leave for the host between two retraces.
+// The page around the program: what the host asks of its JavaScript (web/silver-lagoon-worker.js,
+// the worker the program runs in) and what the page's keys leave for the host between two
+// retraces.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/keyboard.hpp"
+#include "platform/vga/sharp_scaler.hpp"
 
 namespace platform::hosts::web {
 
 // Wall time of the page in milliseconds (performance.now).
 double WallMs();
-// Suspends the program until the page's next animation frame.
+// Suspends the program until the canvas's next animation frame.
 void WaitForAnimationFrame();
-// Lets the page handle its events, then carries on at once.
+// Lets the worker handle the page's messages, then carries on at once.
 void YieldToPage();
-// Draws an RGBA picture of width x height to the canvas, 4:3 and sharp.
-void Present(std::span<const std::uint8_t> rgba, int width, int height);
+// The size the page wants pictures at, in device pixels: its whole 4:3 box while the browser
+// composites on the CPU, where enlarging a frame in the compositor costs more than scaling
+// here only the rows that changed; none when a GPU enlarges frames for next to nothing.
+std::optional<vga::Extent> WantedPicture();
+// The frame itself, RGBA bytes: the page enlarges it, 4:3 and sharp, and keeps it to enlarge
+// again when its box changes after the program's end.
+void PresentFrame(std::span<const std::uint8_t> rgba, vga::Extent frame);
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+// A picture of the wanted size, one RGBA word a pixel (red in the low byte), shown as it is:
+// the page copies `changed` of it to the canvas, a part that differs from what the canvas
+// shows (a picture may come as several parts). `frame` is the size of the frame it shows.
+void PresentPicture(std::span<const std::uint32_t> rgba, vga::Extent size, vga::Extent frame,
+                    Area changed);
 // Offers a file of the in-memory file system for download under its own name.
 void OfferDownload(const std::string& file);
 

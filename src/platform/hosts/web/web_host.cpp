@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/web/web_host.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -8,9 +9,11 @@
 #include "platform/hosts/captures.hpp"
 #include "platform/hosts/final_screen.hpp"
 #include "platform/hosts/run_limit.hpp"
+#include "platform/hosts/screen_image.hpp"
 #include "platform/hosts/web/page.hpp"
 #include "platform/pc.hpp"
 #include "platform/vga/render.hpp"
+#include "platform/vga/sharp_scaler.hpp"
 
 namespace platform::hosts {
 
@@ -24,6 +27,13 @@ constexpr double kWorkBetweenYieldsMs = 30.0;
 constexpr unsigned kRetracesBetweenClockReads = 32;
 // A page running behind still shows a picture this often.
 constexpr double kLongestUnshownMs = 50.0;
+// Rows of the page's picture handed over at a time, at most.
+constexpr int kBandRows = 16;
+
+// 0x00RRGGBB as the canvas takes it: red, green, blue, then an opaque alpha, in memory order.
+constexpr std::uint32_t Rgba(std::uint32_t xrgb) {
+  return 0xFF000000u | (xrgb & 0x0000FF00u) | (xrgb >> 16 & 0xFFu) | (xrgb & 0xFFu) << 16;
+}
 
 bool SameScreen(const vga::Vga& a, const vga::Vga& b) {
   if (a.mode() != b.mode() || a.dac() != b.dac()) return false;
@@ -72,7 +82,11 @@ struct WebHost::Page {
         screenshot_stem(options.screenshot_stem) {}
 
   void TakeInput(Pc& pc);
-  void Show(const vga::Vga& vga, bool even_if_unchanged);
+  // Draws the screen if it changed, or if the page's box did.
+  void Show(const vga::Vga& vga);
+  // The frame for the page to enlarge; `even_if_unchanged` draws it anyway.
+  void ShowFrame(const vga::Vga& vga, bool even_if_unchanged);
+  void ShowPicture(const vga::Vga& vga, vga::Extent size);
   void SaveScreenshotForDownload(const vga::Vga& vga);
 
   Reporter& reporter;
@@ -82,7 +96,11 @@ struct WebHost::Page {
   int screenshots_saved = 0;
   vga::RgbFrame frame;
   std::vector<std::uint8_t> rgba;
-  std::optional<vga::Vga> shown;
+  std::optional<vga::Vga> shown;  // the last frame the page enlarged
+  ScreenImage screen;
+  vga::SharpScaler scaler;
+  std::vector<std::uint32_t> picture;
+  std::optional<vga::Extent> pictured;  // the size of the last picture, if the last was one
   double shown_at_ms = 0;
   std::optional<double> wall_at_zero_ms;  // the page's clock at virtual time 0
   PageAudio* audio = nullptr;             // the open stream, which clears this when it closes
@@ -114,8 +132,16 @@ void WebHost::Page::SaveScreenshotForDownload(const vga::Vga& vga) {
   }
 }
 
-void WebHost::Page::Show(const vga::Vga& vga, bool even_if_unchanged) {
-  if (!even_if_unchanged && shown && SameScreen(*shown, vga)) return;
+void WebHost::Page::Show(const vga::Vga& vga) {
+  if (const std::optional<vga::Extent> size = web::WantedPicture()) {
+    ShowPicture(vga, *size);
+  } else {
+    ShowFrame(vga, false);
+  }
+}
+
+void WebHost::Page::ShowFrame(const vga::Vga& vga, bool even_if_unchanged) {
+  if (!even_if_unchanged && !pictured && shown && SameScreen(*shown, vga)) return;
   vga::Render(vga, frame);
   rgba.resize(frame.rgb.size() / 3 * 4);
   for (std::size_t from = 0, to = 0; from < frame.rgb.size(); from += 3, to += 4) {
@@ -124,8 +150,54 @@ void WebHost::Page::Show(const vga::Vga& vga, bool even_if_unchanged) {
     rgba[to + 2] = frame.rgb[from + 2];
     rgba[to + 3] = 255;
   }
-  web::Present(rgba, frame.width, frame.height);
+  web::PresentFrame(rgba, {frame.width, frame.height});
   shown = vga;
+  pictured.reset();
+  shown_at_ms = web::WallMs();
+}
+
+// As the window's software presenter: only the rows and columns that read a changed pixel.
+void WebHost::Page::ShowPicture(const vga::Vga& vga, vga::Extent size) {
+  screen.Update(vga);
+  const vga::XrgbImage& image = screen.image();
+  const bool whole = scaler.Configure({image.width, image.height}, size) || pictured != size;
+  picture.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  // The changes go to the page in bands of rows, each as wide as its own changes: the canvas
+  // takes in less than one box around them all when they are scattered.
+  web::Area band;
+  bool presented = false;
+  const auto present_band = [&] {
+    if (band.height == 0) return;
+    web::PresentPicture(picture, size, {image.width, image.height}, band);
+    presented = true;
+    band = {};
+  };
+  int band_right = 0;
+  for (int y = 0; y < size.height; ++y) {
+    if (y % kBandRows == 0) present_band();
+    const vga::ColumnSpan columns =
+        whole ? vga::ColumnSpan{0, size.width} : scaler.ColumnsToRedo(y, screen.changes());
+    if (columns.empty()) continue;
+    const std::span<std::uint32_t> row = std::span(picture).subspan(
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width),
+        static_cast<std::size_t>(size.width));
+    scaler.ScaleRow(image, y, columns, row);
+    for (auto x = static_cast<std::size_t>(columns.begin);
+         x < static_cast<std::size_t>(columns.end); ++x) {
+      row[x] = Rgba(row[x]);
+    }
+    if (band.height == 0) {
+      band = {columns.begin, y, 0, 0};
+      band_right = columns.end;
+    }
+    band.x = std::min(band.x, columns.begin);
+    band_right = std::max(band_right, columns.end);
+    band.width = band_right - band.x;
+    band.height = y + 1 - band.y;
+  }
+  present_band();
+  pictured = size;
+  if (!presented) return;
   shown_at_ms = web::WallMs();
 }
 
@@ -139,19 +211,19 @@ void WebHost::Retrace(Pc& pc) {
   const double now_ms = web::WallMs();
   if (!page.wall_at_zero_ms) page.wall_at_zero_ms = now_ms - virtual_ms;
   const double ahead_ms = virtual_ms - (now_ms - *page.wall_at_zero_ms);
-  if (ahead_ms <= 0 && now_ms - page.shown_at_ms > kLongestUnshownMs) page.Show(pc.vga(), false);
+  if (ahead_ms <= 0 && now_ms - page.shown_at_ms > kLongestUnshownMs) page.Show(pc.vga());
   if (ahead_ms < -kLargestLagMs) {
     page.wall_at_zero_ms = now_ms - virtual_ms;  // fell far behind: carry on from here
   } else if (ahead_ms > 0) {
     // Ahead of the page: this retrace's picture is the one the next frame shows.
-    page.Show(pc.vga(), false);
+    page.Show(pc.vga());
     while (virtual_ms > web::WallMs() - *page.wall_at_zero_ms) web::WaitForAnimationFrame();
   }
 }
 
 void WebHost::Finish(const Pc& pc, int status) {
   page_->captures.Finish(pc, status);
-  page_->Show(pc.vga(), true);
+  page_->ShowFrame(pc.vga(), true);  // a frame, which the page can enlarge again after the end
   PrintFinalScreen(pc.vga());
 }
 

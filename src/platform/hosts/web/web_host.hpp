@@ -32,8 +32,8 @@ class WebHost final : public Host {
   std::unique_ptr<Page> page_;
 };
 
-// Another host (the headless one) that hands the page a moment every few milliseconds of
-// work, so that a run flat out leaves the page alive. It changes nothing the host does.
+// Another host (the headless one) that hands the worker a moment every few milliseconds of
+// work, so that a run flat out still takes the page's messages. It changes nothing the host does.
 class YieldingHost final : public Host {
  public:
   explicit YieldingHost(std::unique_ptr<Host> inner) : inner_(std::move(inner)) {}

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/sdl/screen_image.hpp"
+#include "platform/hosts/screen_image.hpp"
 #include "platform/vga/render.hpp"
 
 namespace {

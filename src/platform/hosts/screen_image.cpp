@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/hosts/sdl/screen_image.hpp"
+#include "platform/hosts/screen_image.hpp"
 
 #include <algorithm>
 #include <array>
@@ -92,7 +92,7 @@ void ScreenImage::UpdateText(const vga::Vga& vga) {
     ColumnSpan& changed = changes_[static_cast<std::size_t>(y)];
     changed = whole ? ColumnSpan{0, image_.width}
                     : Difference(std::span<const std::uint32_t>(text_row_), std::span<const std::uint32_t>(out));
-    std::ranges::copy(text_row_, out.begin());
+    std::copy(text_row_.begin(), text_row_.end(), out.begin());  // emscripten's libc++: no ranges
   }
 }
 

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The adapter's screen as 32-bit pixels, the form the window takes, and which parts of it
-// changed since the last update, so that a window drawn on the CPU redoes only those.
+// The adapter's screen as 32-bit pixels, the form the window and the page take, and which parts
+// of it changed since the last update, so that a picture drawn on the CPU redoes only those.
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "platform/hosts/sdl/sharp_scaler.hpp"
 #include "platform/vga/render.hpp"
+#include "platform/vga/sharp_scaler.hpp"
 
 namespace platform::hosts {
+
+using vga::ColumnSpan;
+using vga::XrgbImage;
 
 class ScreenImage {
  public:

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The program, in a worker of the page (silver-lagoon-page.js): its files in memory, the canvas
+// it was handed, the mix sent straight to the audio worklet, the keys the page passes on. Off
+// the page's own thread, a frame costs the browser no page update: the canvas goes to the
+// compositor by itself.
+'use strict';
+
+const kProgram = 'silver-lagoon';
+const kFolder = '/lagoon';      // the program's current folder: its data and what it writes
+const kAudioLeadS = 0.1;        // how far ahead of the worklet the mix is rendered
+const kAudioPiecesPerS = 40;    // at most this many pieces of the mix a second
+
+const Tell = (message, transfer = []) => postMessage(message, transfer);
+
+// --- the picture, 4:3 and sharp: the largest whole multiple of the frame that fits the box
+// without blur, then smoothly to the box. With a GPU the canvas holds the multiple and the
+// page's CSS does the rest; a browser compositing on the CPU pays dearly for that stretch, so
+// there the program makes the picture at the box's size and the canvas shows it as it is ---
+let canvas = null;   // the page's canvas, handed over
+let context = null;
+let box = {width: 1, height: 1};  // the 4:3 box in device pixels
+let software = false;             // no GPU to stretch the canvas
+const frame = {image: null, canvas: null, context: null};  // the last frame, for the multiple
+let picture = {image: null, at: 0};  // an ImageData over the program's picture
+let framed = false;  // the canvas shows the frame's multiple (else the program's picture)
+
+function DrawFrame() {
+  const {image} = frame;
+  if (!image) return;
+  const width = image.width * Math.max(1, Math.floor(box.width / image.width));
+  const height = image.height * Math.max(1, Math.floor(box.height / image.height));
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  frame.context.putImageData(image, 0, 0);
+  context.imageSmoothingEnabled = false;
+  context.drawImage(frame.canvas, 0, 0, width, height);
+  framed = true;
+}
+
+function TellFrame(width, height) {
+  if (frame.width === width && frame.height === height) return;
+  Object.assign(frame, {width, height});
+  Tell({type: 'frame', width, height});
+}
+
+function PresentFrame(rgba, width, height) {
+  if (!frame.image || frame.image.width !== width || frame.image.height !== height) {
+    frame.image = new ImageData(width, height);
+    frame.canvas = new OffscreenCanvas(width, height);
+    frame.context = frame.canvas.getContext('2d');
+  }
+  frame.image.data.set(rgba);
+  TellFrame(width, height);
+  DrawFrame();
+}
+
+function PresentPicture(at, width, height, frame_width, frame_height, x, y, changed_width,
+                        changed_height) {
+  const memory = Module.HEAPU8.buffer;
+  let {image} = picture;
+  if (!image || image.data.buffer !== memory || picture.at !== at || image.width !== width ||
+      image.height !== height) {
+    image = new ImageData(new Uint8ClampedArray(memory, at, width * height * 4), width, height);
+    picture = {image, at};
+  }
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  context.putImageData(image, 0, 0, x, y, changed_width, changed_height);
+  framed = false;
+  TellFrame(frame_width, frame_height);
+}
+
+const WantedPicture = () => (software ? box : null);
+
+// A browser without a GPU to draw with: no WebGL, or WebGL drawn on the CPU by a fallback
+// renderer (which says so in its name; failIfMajorPerformanceCaveat does not tell, headless).
+function CompositesInSoftware() {
+  const gl = new OffscreenCanvas(1, 1).getContext('webgl');
+  if (!gl) return true;
+  const named = gl.getExtension('WEBGL_debug_renderer_info');
+  const renderer = String(gl.getParameter(named ? named.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  const lose = gl.getExtension('WEBGL_lose_context');
+  if (lose) lose.loseContext();
+  return /SwiftShader|llvmpipe|softpipe|Software|Basic Render/i.test(renderer);
+}
+
+// --- sound: the worklet says how much it has played; the mix keeps a lead on that ---
+const audio = {feed: null, serial: 0, rate: 0, channels: 0, sent: 0, played: 0, played_at_ms: 0,
+               heard: false};
+
+function AudioOpen(rate, channels) {
+  if (audio.feed) audio.feed.close();
+  Object.assign(audio, {feed: null, serial: audio.serial + 1, rate, channels, sent: 0, played: 0,
+                        heard: false});
+  Tell({type: 'audio-open', serial: audio.serial, rate, channels});
+}
+
+function AudioWanted() {
+  if (!audio.feed || !audio.heard) return 0;  // not yet playing: the page waits for a key
+  const played = audio.played + (performance.now() - audio.played_at_ms) / 1000 * audio.rate;
+  const due = Math.floor(played + kAudioLeadS * audio.rate);
+  const wanted = Math.min(due - audio.sent, Math.floor(audio.rate / 4));
+  return wanted >= audio.rate / kAudioPiecesPerS ? wanted : 0;  // a few larger messages
+}
+
+// A copy of the program's samples, handed over to the worklet whole.
+function AudioQueue(samples) {
+  if (!audio.feed) return;
+  const chunk = samples.slice();
+  audio.sent += chunk.length / audio.channels;
+  audio.feed.postMessage(chunk, [chunk.buffer]);
+}
+
+function AudioClose() {
+  if (audio.feed) audio.feed.close();
+  Object.assign(audio, {feed: null, serial: audio.serial + 1});
+  Tell({type: 'audio-close'});
+}
+
+// The port to the worklet of stream `serial`, once the page has made it.
+function AudioFeed(port, serial) {
+  if (serial !== audio.serial) {
+    port.close();
+    return;
+  }
+  audio.feed = port;
+  port.onmessage = (event) => {
+    Object.assign(audio, {played: event.data.played, played_at_ms: performance.now(), heard: true});
+  };
+}
+
+// --- moments for the worker's messages (keys, sizes) in a run flat out, without the 4 ms floor
+// of nested timers ---
+const yieldChannel = new MessageChannel();
+const yieldWaiters = [];
+yieldChannel.port1.onmessage = () => { yieldWaiters.shift()(); };
+function YieldOnce(wake) {
+  yieldWaiters.push(wake);
+  yieldChannel.port2.postMessage(0);
+}
+
+const NextFrame = self.requestAnimationFrame ? (wake) => self.requestAnimationFrame(() => wake())
+                                             : (wake) => setTimeout(wake, 1000 / 60);
+
+// --- files: a screenshot key's offered at once, the run's at its end ---
+function OfferDownload(name) {
+  const bytes = Module.FS.readFile(name);
+  Tell({type: 'download', name, bytes}, [bytes.buffer]);
+}
+
+// --- the run ---
+let running = false;
+
+function Run(args, list, data) {
+  let stdout = '';
+  self.Module = {
+    print: (line) => { stdout += line + '\n'; },
+    printErr: (line) => Tell({type: 'stderr', line}),
+    preRun: [() => {
+      Module.FS.mkdir(kFolder);
+      Module.FS.chdir(kFolder);
+      list.forEach((name, i) => Module.FS.writeFile(name, data[i]));
+    }],
+    onRuntimeInitialized: async () => {
+      const words = [kProgram, ...args];
+      const argv = Module._malloc(4 * (words.length + 1));
+      words.forEach((word, i) => {
+        const size = Module.lengthBytesUTF8(word) + 1;
+        const at = Module._malloc(size);
+        Module.stringToUTF8(word, at, size);
+        Module.HEAP32[(argv >> 2) + i] = at;
+      });
+      Module.HEAP32[(argv >> 2) + words.length] = 0;
+      running = true;
+      Tell({type: 'started', headless: args.includes('--headless')});
+      let status = 1, failure = null, run_ms = null;
+      const started_ms = performance.now();
+      try {
+        status = await Module.ccall('main', 'number', ['number', 'number'],
+                                    [words.length, argv], {async: true});
+        Module._fflush(0);
+        run_ms = performance.now() - started_ms;
+      } catch (error) {
+        failure = `${kProgram} stopped: ${error}`;
+      }
+      running = false;
+      const files = {};
+      for (const name of Module.FS.readdir(kFolder)) {
+        if (name === '.' || name === '..' || list.includes(name)) continue;
+        files[name] = Module.FS.readFile(kFolder + '/' + name);
+      }
+      Tell({type: 'end', status, stdout, files, failure, run_ms},
+           Object.values(files).map((bytes) => bytes.buffer));
+    },
+    slPage: {wantedPicture: WantedPicture, presentFrame: PresentFrame,
+             presentPicture: PresentPicture, offerDownload: OfferDownload, yieldOnce: YieldOnce,
+             nextFrame: NextFrame, audioOpen: AudioOpen, audioWanted: AudioWanted,
+             audioQueue: AudioQueue, audioClose: AudioClose},
+  };
+  importScripts('silver-lagoon.js');
+}
+
+async function Start(message) {
+  canvas = message.canvas;
+  context = canvas.getContext('2d', {alpha: false});
+  box = message.box;
+  software = CompositesInSoftware();
+  const list = await (await fetch('data/files.json')).json();
+  const data = await Promise.all(list.map(async (name) =>
+    new Uint8Array(await (await fetch('data/' + name)).arrayBuffer())));
+  Run(message.args, list, data);
+}
+
+onmessage = (event) => {
+  const message = event.data;
+  switch (message.type) {
+    case 'start':
+      Start(message).catch((error) => Tell({type: 'end', status: 1, stdout: '', files: {},
+                                            failure: `The page could not start: ${error}`}));
+      break;
+    case 'box':
+      box = message.box;
+      if (framed) DrawFrame();  // a picture is made again by the program at its next frame
+      break;
+    case 'audio-feed':
+      AudioFeed(message.port, message.serial);
+      break;
+    case 'text':
+      if (running) Module.ccall('sl_web_type_text', null, ['string'], [message.text]);
+      break;
+    case 'named':
+      if (running) Module.ccall('sl_web_type_named', null, ['string'], [message.name]);
+      break;
+    case 'screenshot':
+      if (running) Module._sl_web_screenshot();
+      break;
+  }
+};
