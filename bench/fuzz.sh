@@ -6,7 +6,7 @@
 # cores; prints how many inputs each target ran and what it found.
 # Findings land in build-fuzz/findings/TARGET/; the inputs each fuzzer grew stay in
 # build-fuzz/corpus/TARGET/ for the next run; each job's log is build-fuzz/logs/TARGET/.
-# Usage: bench/fuzz.sh SECONDS
+# Usage: [MODULE_JOBS=N] bench/fuzz.sh SECONDS
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: bench/fuzz.sh SECONDS}
@@ -21,8 +21,9 @@ cmake --build "$build_dir" --target card_driver_fuzzer gdm_fuzzer s3m_fuzzer wri
 fuzz/make-corpus.sh "$build_dir" "$build_dir/seeds"
 
 # The card driver fuzzer has one core, the module fuzzers share the rest.
+# MODULE_JOBS sets how many each module fuzzer runs, to leave cores to other work.
 cores=$(nproc)
-module_jobs=$(((cores > 3 ? cores - 1 : 2) / 2))
+module_jobs=${MODULE_JOBS:-$(((cores > 3 ? cores - 1 : 2) / 2))}
 declare -A jobs=([card_driver_fuzzer]=1 [gdm_fuzzer]=$module_jobs [s3m_fuzzer]=$module_jobs)
 declare -A seeds=([card_driver_fuzzer]=card_driver [gdm_fuzzer]=gdm [s3m_fuzzer]=s3m)
 # Modules are cut to 64 KiB: their headers, patterns and a few samples, where the loaders and

@@ -13,7 +13,12 @@ prefix=$(realpath -m "${1:-$root/build-fuzz/libxmp}")
 # name one; UBSAN_OPTIONS=halt_on_error=1 stops at any other.
 flags="-g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=shift-base \
 -fsanitize=fuzzer-no-link"
-if [ -f "$prefix/lib/libxmp.a" ] && [ "$(cat "$prefix/flags" 2>/dev/null)" = "$flags" ]; then
+# The player's per-tick code and the mixers run thousands of times an input; tracing their
+# comparisons (loop counters, sample positions) would cost half the fuzzer's time and guide
+# nothing, so they keep edge coverage and the sanitizers but not comparison tracing.
+hot_objects="src/mix_all.o src/mixer.o src/mix_paula.o src/player.o src/virtual.o src/lfo.o src/period.o src/control.o"
+stamp="$flags; untraced comparisons: $hot_objects"
+if [ -f "$prefix/lib/libxmp.a" ] && [ "$(cat "$prefix/flags" 2>/dev/null)" = "$stamp" ]; then
   echo "libxmp: already built in $prefix"
   exit 0
 fi
@@ -35,7 +40,9 @@ dpkg-source -x "$work"/download/libxmp_*.dsc "$work/source" >/dev/null
 cd "$work/source"
 ./configure -q CC=clang CFLAGS="$flags" LDFLAGS="-fsanitize=address,undefined" \
   --prefix="$prefix" --enable-static --disable-shared
+# shellcheck disable=SC2086
+make -s -j "$(nproc)" CPPFLAGS=-fno-sanitize-coverage=trace-cmp $hot_objects
 make -s -j "$(nproc)"
 make -s install
-echo "$flags" >"$prefix/flags"
+echo "$stamp" >"$prefix/flags"
 echo "libxmp: built in $prefix"

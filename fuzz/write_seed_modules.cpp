@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
                   Write(gdm / "effects.gdm", sf::BuildGdm(EveryEffect(GdmEffects(), true))) &&
                   Write(gdm / "slow.gdm", sf::BuildGdm(slow)) &&
                   Write(gdm / "sixteen-bit.gdm", sf::BuildGdm(sixteen_bit)) &&
+                  Write(gdm / "vibrato-above-the-table.gdm", sf::BuildGdm(sf::VibratoAboveThePeriodTable())) &&
                   Write(s3m / "tiny.s3m", sf::TinyS3m()) &&
                   Write(s3m / "sample-kinds.s3m", sf::BuildS3m(AllSampleKinds())) &&
                   Write(s3m / "effects.s3m", sf::BuildS3m(EveryEffect(S3mEffects(), false))) &&

@@ -3,7 +3,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libasound2-dev libxmp-dev libpng-dev zlib1g-dev
-          console-data libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+          console-data libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
           libgtest-dev xvfb xauth openmpt123 xmp clang libclang-rt-dev
           dpkg-dev debhelper lintian desktop-file-utils appstream man-db
           libchafa-dev libvterm-dev

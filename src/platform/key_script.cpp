@@ -97,7 +97,7 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
                         " keys at " + SecondsText(keys.back().at_ns) +
                         " s; the keyboard holds that many and drops:");
     }
-    if (keys_at_moment > Keyboard::kCapacity) crowded.back() += " " + std::string(item);
+    if (keys_at_moment > Keyboard::kCapacity) crowded.back().append(" ").append(item);
   }
   KeyScript script(std::move(keys));
   script.crowded_ = std::move(crowded);

@@ -16,8 +16,11 @@
 
 #include "app/command_line.hpp"
 #include "app/program.hpp"
+#include "platform/capture/video_writer.hpp"
+#include "platform/vga/render.hpp"
 #include "support/decoded_video.hpp"
 #include "support/sound_files.hpp"
+#include "support/whole_run.hpp"
 
 namespace {
 
@@ -118,6 +121,80 @@ TEST_F(VideoRun, LosslessMkvFramesAreTheY4msOfTheSameRun) {
   ASSERT_EQ(y4m.size(), 112u);
   ASSERT_EQ(decoded.pictures.size(), y4m.size());
   for (std::size_t i = 0; i < y4m.size(); ++i) ASSERT_TRUE(decoded.pictures[i] == y4m[i]) << "frame " << i;
+}
+
+std::string Contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The writers' own thread and its queue, where the demo waits when the worker falls behind
+// (the demo makes a frame in far less time than the worker writes it), write what the caller's
+// thread writes: every frame of a whole run and every sample between them, in order.
+TEST_F(VideoRun, OnItsOwnThreadAVideoHoldsWhatTheCallersThreadWrites) {
+  using platform::capture::VideoFormat;
+  using platform::capture::Writing;
+  constexpr platform::AudioFormat kMix{22'050, 1};
+  constexpr int kSoundFrom = 35;  // the retrace where the sound starts
+  const auto open = [&](VideoFormat format, Writing writing) {
+    const std::string file = File(writing == Writing::OnItsOwnThread ? "own" : "callers") +
+                             std::string(platform::capture::EndingOf(format));
+    auto writer = platform::capture::OpenVideoWriter(file, format, 1, writing);
+    EXPECT_TRUE(writer) << writer.failure().reason;
+    return writer ? std::move(*writer) : nullptr;
+  };
+  // Writes retrace `n`'s sound and frame.
+  const auto write = [&](platform::capture::VideoWriter& video, int n, const platform::vga::IndexedFrame& frame,
+                         const std::vector<std::int16_t>& sound) {
+    if (n == kSoundFrom) {
+      EXPECT_TRUE(video.StartSound(kMix, kSoundFrom * kMix.rate_hz / 70));
+    }
+    if (n >= kSoundFrom) {
+      EXPECT_TRUE(video.WriteSound(sound));
+    }
+    EXPECT_TRUE(video.WriteFrame(frame));
+  };
+  // A sawtooth, so that a lost or moved sample shows.
+  const auto sound_of = [&](int n) {
+    std::vector<std::int16_t> sound(kMix.rate_hz / 70);
+    for (std::size_t i = 0; i < sound.size(); ++i)
+      sound[i] = static_cast<std::int16_t>((static_cast<std::size_t>(n) * sound.size() + i) % 300 * 100 - 15'000);
+    return sound;
+  };
+
+  const std::vector<VideoFormat> formats = {VideoFormat::Y4m, VideoFormat::Mkv};
+  std::vector<std::unique_ptr<platform::capture::VideoWriter>> own;
+  for (const VideoFormat format : formats) own.push_back(open(format, Writing::OnItsOwnThread));
+  ASSERT_TRUE(own[0] && own[1]);
+  testing_support::WholeRun run(kSilent, 100);
+  run.host.StopAfter(1.6);  // the questions, then the lagoon in graphics mode
+  std::vector<platform::vga::IndexedFrame> frames;
+  run.host.EveryRetrace([&](platform::Pc& pc) {
+    platform::vga::RenderIndexed(pc.vga(), frames.emplace_back());
+    const int n = static_cast<int>(frames.size()) - 1;
+    for (auto& video : own) write(*video, n, frames.back(), sound_of(n));
+  });
+  ASSERT_EQ(run.Run(), 3);
+  for (auto& video : own) ASSERT_TRUE(video->Finish());
+  ASSERT_EQ(frames.size(), 112u);
+  for (const VideoFormat format : formats) {
+    auto video = open(format, Writing::OnTheCallersThread);
+    ASSERT_TRUE(video);
+    for (std::size_t n = 0; n < frames.size(); ++n) write(*video, static_cast<int>(n), frames[n], sound_of(static_cast<int>(n)));
+    ASSERT_TRUE(video->Finish());
+  }
+
+  constexpr std::size_t kHeaderBytes = 39, kFrameBytes = 6 + 640 * 480 * 3;
+  EXPECT_EQ(fs::file_size(File("own.y4m")), kHeaderBytes + frames.size() * kFrameBytes);
+  EXPECT_TRUE(Contents(File("own.y4m")) == Contents(File("callers.y4m"))) << "the Y4M pictures differ";
+  const DecodedVideo decoded = DecodeVideo(File("own.mkv"));
+  const DecodedVideo expected = DecodeVideo(File("callers.mkv"));
+  ASSERT_NE(decoded.First(true), nullptr);
+  ASSERT_NE(expected.First(true), nullptr);
+  EXPECT_EQ(decoded.First(true)->frames, 112);
+  EXPECT_EQ(expected.First(true)->frames, 112);
+  EXPECT_EQ(decoded.samples.size(), 112 * kMix.rate_hz / 70u);
+  EXPECT_TRUE(decoded.samples == expected.samples) << "the MKV's sound differs";
 }
 
 TEST_F(VideoRun, AVideoThatCannotBeCreatedIsAPlatformFailure) {

@@ -18,6 +18,7 @@ struct SampleSpec {
   unsigned loop_end = 64;
   bool looped = true;
   bool sixteen_bit = false;
+  unsigned c2spd = 8363;  // the rate of its middle C
 };
 
 struct Effect {
@@ -114,7 +115,7 @@ inline Bytes BuildGdm(const ModuleSpec& spec) {
     Put32Le(gdm, at + 49, sample.loop_begin);
     Put32Le(gdm, at + 53, sample.loop_end);
     gdm[at + 57] = static_cast<std::uint8_t>((sample.looped ? 0x01 : 0) | (sample.sixteen_bit ? 0x02 : 0) | 0x04);
-    Put16Le(gdm, at + 58, 8363);
+    Put16Le(gdm, at + 58, sample.c2spd);
     gdm[at + 60] = 64;
     gdm[at + 61] = 255;
   }
@@ -199,7 +200,7 @@ inline Bytes BuildS3m(const ModuleSpec& spec, std::string_view title = "built s3
     Put32Le(s3m, at + 24, sample.loop_end / unit);
     s3m[at + 28] = 64;
     s3m[at + 31] = static_cast<std::uint8_t>((sample.looped ? 1 : 0) | (sample.sixteen_bit ? 4 : 0));
-    Put32Le(s3m, at + 32, 8363);
+    Put32Le(s3m, at + 32, sample.c2spd);
     PutText(s3m, at + 48, "sample " + std::to_string(i + 1));
     PutText(s3m, at + 76, "SCRS");
     if (!(spec.last_data_left_out && i + 1 == instruments)) PutSampleData(s3m, sample);
@@ -209,5 +210,14 @@ inline Bytes BuildS3m(const ModuleSpec& spec, std::string_view title = "built s3
 
 // The S3M the kit tests play: four channels, left, right, right, left.
 inline Bytes TinyS3m(std::string_view title = "tiny tune") { return BuildS3m(ModuleSpec{}, title); }
+
+// A note played above the top of the period table (the highest octave on a sample whose middle
+// C is 65535 Hz) with the deepest vibrato: the vibrato swings the period below zero.
+inline ModuleSpec VibratoAboveThePeriodTable() {
+  ModuleSpec spec;
+  spec.samples = {SampleSpec{64, 0, 64, true, false, 65535}};
+  for (std::uint8_t row = 0; row < 4; ++row) spec.cells.push_back({row, 0, 0x7B, 1, {{0x04, 0xFF}}});
+  return spec;
+}
 
 }  // namespace sound_fixtures

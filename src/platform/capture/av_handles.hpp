@@ -9,7 +9,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/failure.hpp"
@@ -24,9 +23,6 @@ struct FrameFree {
 };
 struct PacketFree {
   void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScaleFree {
-  void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 struct ResampleFree {
   void operator()(SwrContext* context) const { swr_free(&context); }
@@ -45,7 +41,6 @@ struct OutputFree {
 using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
-using Scale = std::unique_ptr<SwsContext, ScaleFree>;
 using Resample = std::unique_ptr<SwrContext, ResampleFree>;
 using Fifo = std::unique_ptr<AVAudioFifo, FifoFree>;
 using Output = std::unique_ptr<AVFormatContext, OutputFree>;

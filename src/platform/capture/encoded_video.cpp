@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -55,7 +54,11 @@ constexpr std::int64_t kLargestHeldBytes = std::int64_t{64} << 20;
 
 constexpr AVRational kFrameTime{1, kVideoFramesPerSecond};
 
-int EncoderThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+// Frame threads, which compress better than slices and were faster here. On these pictures,
+// which change little, more than four make x264 slower rather than faster (20 s of the scene
+// at 640x480: 1.4 s with 4, 1.9 s with 8, on a busy 15-core machine), and the video's own
+// thread needs a core too.
+int EncoderThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 }  // namespace
 
@@ -99,6 +102,7 @@ Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path
     for (const Option& option : recipe.video_options) {
       if (option.name) av_opt_set(c.priv_data, option.name, option.value, 0);
     }
+
   });
   if (!encoder) return encoder.failure();
   video->video_ = std::move(*encoder);
@@ -118,25 +122,12 @@ Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path
   video->frame_->height = picture.height();
   if (const int error = av_frame_get_buffer(video->frame_.get(), 0); error < 0)
     return av::AvFailure("out of memory for the video", error);
-  if (recipe.pixels != AV_PIX_FMT_YUV444P) {
-    video->yuv444_.reset(av_frame_alloc());
-    if (!video->yuv444_) return Failure{"out of memory for the video"};
-    video->yuv444_->format = AV_PIX_FMT_YUV444P;
-    video->yuv444_->width = picture.width();
-    video->yuv444_->height = picture.height();
-    if (const int error = av_frame_get_buffer(video->yuv444_.get(), 0); error < 0)
-      return av::AvFailure("out of memory for the video", error);
-    video->to_420_.reset(sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV444P,
-                                        picture.width(), picture.height(), recipe.pixels, SWS_AREA,
-                                        nullptr, nullptr, nullptr));
-    if (!video->to_420_) return Failure{"cannot convert the picture to 4:2:0"};
-  }
   return video;
 }
 
-Result<void> EncodedVideo::WriteFrame(const vga::RgbFrame& rgb) {
+Result<void> EncodedVideo::WriteFrame(const vga::IndexedFrame& screen) {
   if (finished_) return Failure{"the video file is finished"};
-  if (Result<void> made = picture_.Make(rgb); !made) return made;
+  if (Result<void> made = picture_.Make(screen); !made) return made;
   // The encoder may still hold the last frame; an unchanged one it does not is sent again as is.
   if (picture_.changed() || !av_frame_is_writable(frame_.get())) {
     if (Result<void> filled = Fill(); !filled) return filled;
@@ -150,23 +141,9 @@ Result<void> EncodedVideo::WriteFrame(const vga::RgbFrame& rgb) {
 Result<void> EncodedVideo::Fill() {
   if (const int error = av_frame_make_writable(frame_.get()); error < 0)
     return av::AvFailure("out of memory for the video", error);
-  AVFrame& target = yuv444_ ? *yuv444_ : *frame_;
-  if (yuv444_) {
-    if (const int error = av_frame_make_writable(yuv444_.get()); error < 0)
-      return av::AvFailure("out of memory for the video", error);
-  }
-  const auto width = static_cast<std::size_t>(picture_.width());
-  for (int plane = 0; plane < 3; ++plane) {
-    const std::span<const std::uint8_t> in = picture_.plane(plane);
-    for (int y = 0; y < picture_.height(); ++y) {
-      std::memcpy(target.data[plane] + static_cast<std::ptrdiff_t>(y) * target.linesize[plane],
-                  in.data() + static_cast<std::size_t>(y) * width, width);
-    }
-  }
-  if (yuv444_) {
-    sws_scale(to_420_.get(), yuv444_->data, yuv444_->linesize, 0, picture_.height(), frame_->data,
-              frame_->linesize);
-  }
+  picture_.CopyTo({frame_->data[0], frame_->data[1], frame_->data[2]},
+                  {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]},
+                  frame_->format == AV_PIX_FMT_YUV420P);
   return {};
 }
 

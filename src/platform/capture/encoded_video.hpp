@@ -19,7 +19,7 @@ class EncodedVideo final : public VideoWriter {
   static Result<std::unique_ptr<EncodedVideo>> Open(const std::string& path, VideoFormat format, int scale);
   EncodedVideo(VideoFormat format, int scale);
 
-  Result<void> WriteFrame(const vga::RgbFrame& frame) override;
+  Result<void> WriteFrame(const vga::IndexedFrame& frame) override;
   Result<void> StartSound(const AudioFormat& format, std::int64_t silence_frames) override;
   Result<void> WriteSound(std::span<const std::int16_t> interleaved) override;
   Result<void> Finish() override;
@@ -40,9 +40,7 @@ class EncodedVideo final : public VideoWriter {
   av::Output output_;
   av::CodecContext video_;
   AVStream* video_stream_ = nullptr;
-  av::Frame frame_;    // what the encoder takes
-  av::Frame yuv444_;   // the picture, when the encoder takes 4:2:0
-  av::Scale to_420_;
+  av::Frame frame_;  // what the encoder takes
   av::Packet packet_;
   std::unique_ptr<AudioTrack> sound_;
   bool started_ = false;

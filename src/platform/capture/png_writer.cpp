@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -29,15 +30,20 @@ Result<void> Write(const std::string& path, png_image& image, const void* buffer
   return CloseOutputFile(std::move(*file));
 }
 
-}  // namespace
-
-Result<void> WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels, const vga::Dac& dac) {
+std::array<std::uint8_t, 256 * 3> PaletteOf(const vga::Dac& dac) {
   std::array<std::uint8_t, 256 * 3> palette{};
   for (std::size_t i = 0; i < dac.size(); ++i) {
     palette[3 * i] = vga::Expand6To8(dac[i].r);
     palette[3 * i + 1] = vga::Expand6To8(dac[i].g);
     palette[3 * i + 2] = vga::Expand6To8(dac[i].b);
   }
+  return palette;
+}
+
+}  // namespace
+
+Result<void> WriteIndexedPng(const std::string& path, const vga::GraphicsMemory& pixels, const vga::Dac& dac) {
+  const std::array<std::uint8_t, 256 * 3> palette = PaletteOf(dac);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = vga::kGraphicsWidth;
@@ -45,6 +51,26 @@ Result<void> WriteIndexedPng(const std::string& path, const vga::GraphicsMemory&
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;  // all of them, so the file's palette is the whole DAC
   return Write(path, image, pixels.data(), vga::kGraphicsWidth, palette.data());
+}
+
+Result<std::vector<std::uint8_t>> IndexedPngBytes(const vga::GraphicsMemory& pixels, const vga::Dac& dac) {
+  const std::array<std::uint8_t, 256 * 3> palette = PaletteOf(dac);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = vga::kGraphicsWidth;
+  image.height = vga::kGraphicsHeight;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 1u + *std::max_element(pixels.begin(), pixels.end());
+  image.flags = PNG_IMAGE_FLAG_FAST;  // a third of the time for a fifth more bytes
+  std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = bytes.size();
+  const int ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), vga::kGraphicsWidth,
+                                           palette.data());
+  const std::string message = image.message;
+  png_image_free(&image);
+  if (ok == 0) return Failure{message};
+  bytes.resize(size);
+  return bytes;
 }
 
 Result<void> WriteRgbPng(const std::string& path, const vga::RgbFrame& frame) {

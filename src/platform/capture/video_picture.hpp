@@ -28,11 +28,15 @@ class VideoPicture {
   int height() const { return size_.height; }
 
   // Fails on a frame without a picture.
-  Result<void> Make(const vga::RgbFrame& frame);
+  Result<void> Make(const vga::IndexedFrame& frame);
   // Whether the last Make gave another picture than the one before.
   bool changed() const { return changed_; }
   // Y, Cb, Cr: width() * height() bytes each, row after row.
   std::span<const std::uint8_t> plane(int index) const;
+  // The picture into an encoder's planes of `strides[i]` bytes a row: as it is, or at 4:2:0
+  // with each chroma sample the rounded mean of its 2x2 block.
+  void CopyTo(const std::array<std::uint8_t*, 3>& planes, const std::array<int, 3>& strides,
+              bool halve_chroma) const;
 
  private:
   // The tables for a source of this size.
@@ -43,7 +47,8 @@ class VideoPicture {
   std::vector<vga::Tap> columns_;
   std::vector<vga::Tap> rows_;
   std::size_t column_copies_ = 0;  // N when each source column is simply N columns
-  vga::RgbFrame last_;
+  vga::IndexedFrame last_;
+  std::vector<std::uint8_t> source_changed_;  // per source row, 1 when it differs from last_
   bool changed_ = true;
   std::array<std::vector<std::uint8_t>, 3> source_planes_;  // Y, Cb, Cr at the source size
   std::vector<std::uint8_t> blended_;                        // one source row, blended vertically

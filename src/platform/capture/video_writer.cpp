@@ -2,9 +2,13 @@
 #include "platform/capture/video_writer.hpp"
 
 #include <optional>
+#include <system_error>
 
 #ifndef SL_WITHOUT_FFMPEG
 #include "platform/capture/encoded_video.hpp"
+#endif
+#ifndef SL_WITHOUT_THREADS
+#include "platform/capture/threaded_video.hpp"
 #endif
 #include "platform/capture/y4m_writer.hpp"
 
@@ -21,7 +25,7 @@ class Y4mVideo final : public VideoWriter {
     bytes_ = 40;  // about the header
     return {};
   }
-  Result<void> WriteFrame(const vga::RgbFrame& frame) override {
+  Result<void> WriteFrame(const vga::IndexedFrame& frame) override {
     if (!writer_) return Failure{"the video file is finished"};
     if (Result<void> written = writer_->WriteFrame(frame); !written) return written;
     ++frames_;
@@ -46,9 +50,7 @@ class Y4mVideo final : public VideoWriter {
   std::int64_t frames_ = 0;
 };
 
-}  // namespace
-
-Result<std::unique_ptr<VideoWriter>> OpenVideoWriter(const std::string& path, VideoFormat format, int scale) {
+Result<std::unique_ptr<VideoWriter>> OpenHere(const std::string& path, VideoFormat format, int scale) {
   if (format == VideoFormat::Y4m) {
     auto video = std::make_unique<Y4mVideo>(scale);
     if (Result<void> opened = video->Open(path, scale); !opened) return opened.failure();
@@ -61,6 +63,25 @@ Result<std::unique_ptr<VideoWriter>> OpenVideoWriter(const std::string& path, Vi
   if (!video) return video.failure();
   return std::unique_ptr<VideoWriter>(std::move(*video));
 #endif
+}
+
+}  // namespace
+
+Result<std::unique_ptr<VideoWriter>> OpenVideoWriter(const std::string& path, VideoFormat format, int scale,
+                                                     Writing writing) {
+  Result<std::unique_ptr<VideoWriter>> video = OpenHere(path, format, scale);
+#ifdef SL_WITHOUT_THREADS
+  (void)writing;
+#else
+  if (video && writing == Writing::OnItsOwnThread) {
+    try {
+      return std::unique_ptr<VideoWriter>(std::make_unique<ThreadedVideo>(std::move(*video)));
+    } catch (const std::system_error& error) {
+      return Failure{std::string("cannot start the video's thread: ") + error.what()};
+    }
+  }
+#endif
+  return video;
 }
 
 }  // namespace platform::capture

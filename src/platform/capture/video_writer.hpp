@@ -18,7 +18,7 @@ namespace platform::capture {
 class VideoWriter {
  public:
   virtual ~VideoWriter() = default;
-  virtual Result<void> WriteFrame(const vga::RgbFrame& frame) = 0;
+  virtual Result<void> WriteFrame(const vga::IndexedFrame& frame) = 0;
   // The mix starts, in `format`, `silence_frames` (at its rate) after the video's first frame.
   virtual Result<void> StartSound(const AudioFormat& format, std::int64_t silence_frames) = 0;
   virtual Result<void> WriteSound(std::span<const std::int16_t> interleaved) = 0;
@@ -28,7 +28,12 @@ class VideoWriter {
   virtual std::int64_t frames_written() const = 0;
 };
 
+// Where the pictures are converted, encoded and written. The page has no threads: there a
+// writer always works on the caller's thread.
+enum class Writing { OnItsOwnThread, OnTheCallersThread };
+
 // `scale` from 1 to kLargestVideoScale times 640x480.
-Result<std::unique_ptr<VideoWriter>> OpenVideoWriter(const std::string& path, VideoFormat format, int scale);
+Result<std::unique_ptr<VideoWriter>> OpenVideoWriter(const std::string& path, VideoFormat format, int scale,
+                                                     Writing writing = Writing::OnItsOwnThread);
 
 }  // namespace platform::capture

@@ -30,7 +30,7 @@ Result<void> Y4mWriter::Open(const std::string& path, int scale) {
   return {};
 }
 
-Result<void> Y4mWriter::WriteFrame(const vga::RgbFrame& frame) {
+Result<void> Y4mWriter::WriteFrame(const vga::IndexedFrame& frame) {
   if (!file_) return Failure{"the video file is not open"};
   if (Result<void> made = picture_.Make(frame); !made) return made;
   if (Result<void> written = WriteBytes(file_.get(), Text(kFrameHeader)); !written) return written;

@@ -16,7 +16,7 @@ class Y4mWriter {
   static constexpr int kWidth = kVideoBaseWidth;
   static constexpr int kHeight = kVideoBaseHeight;
   Result<void> Open(const std::string& path, int scale = 1);  // writes the stream header
-  Result<void> WriteFrame(const vga::RgbFrame& frame);  // scaled as VideoPicture does
+  Result<void> WriteFrame(const vga::IndexedFrame& frame);  // scaled as VideoPicture does
   // Puts the file in place with the whole frames written so far.
   Result<void> Close() { return CloseOutputFile(std::move(file_)); }
   // Drops the file unfinished.

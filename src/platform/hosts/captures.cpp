@@ -157,7 +157,7 @@ void Captures::Retrace(const Pc& pc) {
   }
   PassMix();
   if (!video_.writer && !recording_) return;
-  vga::Render(pc.vga(), frame_);
+  vga::RenderIndexed(pc.vga(), frame_);
   for (Video* video : {&video_, recording_.get()}) {
     if (video && video->writer) Check(*video, video->writer->WriteFrame(frame_));
   }

@@ -76,7 +76,7 @@ class Captures {
   std::vector<ScheduledShot> end_shots_;
   std::vector<ScheduledShot> timed_shots_;  // in time order; those before next_shot_ are taken
   std::size_t next_shot_ = 0;
-  vga::RgbFrame frame_;
+  vga::IndexedFrame frame_;
   std::string video_file_;
   int video_scale_;
   Video video_;

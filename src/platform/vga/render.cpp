@@ -39,30 +39,39 @@ void RenderGraphics(const Vga& vga, RgbFrame& frame) {
 // The ninth column of the line-drawing block repeats the eighth so that horizontal lines join.
 constexpr bool RepeatsEighthColumn(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
 
-void RenderText(const Vga& vga, RgbFrame& frame) {
-  Size(frame, kTextWidth, kTextHeight);
-  std::array<Rgb8, 16> colours;
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = Expand(vga.dac()[kTextAttributeMap[i]]);
-  const std::size_t stride = static_cast<std::size_t>(kTextWidth) * 3;
+// Each pixel of the text screen as its colour number, handed to put(pixel's index, number):
+// the attribute's low nibble for the glyph, bits 4-6 for the ground (bit 7 is blink, not shown).
+template <typename Put>
+void DrawText(const Vga& vga, Put put) {
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const TextCell& cell = vga.cell(row, column);
-      const Rgb8& fg = colours[cell.attribute & 0x0F];
-      const Rgb8& bg = colours[(cell.attribute >> 4) & 0x07];  // bit 7 is blink, not shown
+      const auto fg = static_cast<std::uint8_t>(cell.attribute & 0x0F);
+      const auto bg = static_cast<std::uint8_t>((cell.attribute >> 4) & 0x07);
       const auto glyph = fonts::Glyph8x16(cell.code);
       const bool repeat = RepeatsEighthColumn(cell.code);
-      std::uint8_t* cell_origin = frame.rgb.data() +
-                                  static_cast<std::size_t>(row) * kCellHeight * stride +
-                                  static_cast<std::size_t>(column) * kCellWidth * 3;
       for (int y = 0; y < kCellHeight; ++y) {
         const std::uint8_t bits = glyph[y];
-        std::uint8_t* out = cell_origin + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < 8; ++x) out = std::copy_n(((bits >> (7 - x)) & 1 ? fg : bg).data(), 3, out);
-        std::copy_n((repeat && (bits & 1) ? fg : bg).data(), 3, out);
+        const std::size_t at = static_cast<std::size_t>(row * kCellHeight + y) * kTextWidth +
+                               static_cast<std::size_t>(column) * kCellWidth;
+        for (int x = 0; x < 8; ++x) put(at + static_cast<std::size_t>(x), (bits >> (7 - x)) & 1 ? fg : bg);
+        put(at + 8, repeat && (bits & 1) ? fg : bg);
       }
     }
   }
+}
+
+std::array<Rgb8, 16> TextColours(const Vga& vga) {
+  std::array<Rgb8, 16> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Expand(vga.dac()[kTextAttributeMap[i]]);
+  return colours;
+}
+
+void RenderText(const Vga& vga, RgbFrame& frame) {
+  Size(frame, kTextWidth, kTextHeight);
+  const std::array<Rgb8, 16> colours = TextColours(vga);
+  std::uint8_t* const rgb = frame.rgb.data();
+  DrawText(vga, [&](std::size_t at, std::uint8_t number) { std::copy_n(colours[number].data(), 3, rgb + 3 * at); });
 }
 
 }  // namespace
@@ -72,6 +81,23 @@ void Render(const Vga& vga, RgbFrame& frame) {
     RenderGraphics(vga, frame);
   else
     RenderText(vga, frame);
+}
+
+void RenderIndexed(const Vga& vga, IndexedFrame& frame) {
+  const bool graphics = vga.mode() == VideoMode::Graphics;
+  frame.width = graphics ? kGraphicsWidth : kTextWidth;
+  frame.height = graphics ? kGraphicsHeight : kTextHeight;
+  frame.pixels.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+  if (graphics) {
+    for (std::size_t i = 0; i < frame.colours.size(); ++i) frame.colours[i] = Expand(vga.dac()[i]);
+    std::copy(vga.pixels().begin(), vga.pixels().end(), frame.pixels.begin());
+    return;
+  }
+  const std::array<Rgb8, 16> colours = TextColours(vga);
+  std::copy(colours.begin(), colours.end(), frame.colours.begin());
+  std::fill(frame.colours.begin() + colours.size(), frame.colours.end(), Rgb8{});
+  std::uint8_t* const pixels = frame.pixels.data();
+  DrawText(vga, [&](std::size_t at, std::uint8_t number) { pixels[at] = number; });
 }
 
 }  // namespace platform::vga

@@ -245,11 +245,11 @@ class Y4m : public CaptureFiles {
 
 TEST_F(Y4m, StreamHeaderThenFramesOfThreeFullPlanes) {
   platform::vga::Vga vga;
-  platform::vga::RgbFrame text;
-  Render(vga, text);
+  platform::vga::IndexedFrame text;
+  RenderIndexed(vga, text);
   vga.SetMode(platform::vga::VideoMode::Graphics);
-  platform::vga::RgbFrame graphics;
-  Render(vga, graphics);
+  platform::vga::IndexedFrame graphics;
+  RenderIndexed(vga, graphics);
 
   const std::string path = Path("video.y4m");
   {
@@ -273,8 +273,8 @@ TEST_F(Y4m, ScalesSharpToLimitedRangeBt601) {
   vga.SetMode(platform::vga::VideoMode::Graphics);
   vga.pixel(0, 0) = 15;      // white
   vga.pixel(319, 199) = 4;   // red (42, 0, 0)
-  platform::vga::RgbFrame frame;
-  Render(vga, frame);
+  platform::vga::IndexedFrame frame;
+  RenderIndexed(vga, frame);
   const std::string path = Path("scaled.y4m");
   {
     platform::capture::Y4mWriter video;
@@ -300,9 +300,9 @@ TEST_F(Y4m, ScalesSharpToLimitedRangeBt601) {
 
 TEST_F(Y4m, RefusesFramesItCannotScale) {
   platform::capture::Y4mWriter video;
-  EXPECT_FALSE(video.WriteFrame(platform::vga::RgbFrame{}));  // not open
+  EXPECT_FALSE(video.WriteFrame(platform::vga::IndexedFrame{}));  // not open
   ASSERT_TRUE(video.Open(Path("empty.y4m")));
-  EXPECT_FALSE(video.WriteFrame(platform::vga::RgbFrame{}));
+  EXPECT_FALSE(video.WriteFrame(platform::vga::IndexedFrame{}));
   EXPECT_FALSE(platform::capture::Y4mWriter{}.Open(Path("missing/dir/v.y4m")));
 }
 

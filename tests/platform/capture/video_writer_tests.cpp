@@ -31,14 +31,14 @@ using testing_support::DecodeVideo;
 constexpr platform::AudioFormat kMix{22'050, 1};
 
 // Frames that change: a moving white dot on the graphics screen, then the text screen.
-std::vector<platform::vga::RgbFrame> Frames(int count) {
-  std::vector<platform::vga::RgbFrame> frames(static_cast<std::size_t>(count));
+std::vector<platform::vga::IndexedFrame> Frames(int count) {
+  std::vector<platform::vga::IndexedFrame> frames(static_cast<std::size_t>(count));
   platform::vga::Vga vga;
   vga.SetMode(platform::vga::VideoMode::Graphics);
   for (int i = 0; i < count; ++i) {
     if (i == count - 10) vga.SetMode(platform::vga::VideoMode::Text);
     if (vga.mode() == platform::vga::VideoMode::Graphics) vga.pixel(3 * i % 320, i % 200) = 15;
-    platform::vga::Render(vga, frames[static_cast<std::size_t>(i)]);
+    platform::vga::RenderIndexed(vga, frames[static_cast<std::size_t>(i)]);
   }
   return frames;
 }
@@ -51,7 +51,7 @@ std::vector<std::int16_t> Tone(int frames) {
 }
 
 // Writes `frames`, the sound starting after `frames_before_sound` frames (never when negative).
-void Write(VideoWriter& video, const std::vector<platform::vga::RgbFrame>& frames, int frames_before_sound,
+void Write(VideoWriter& video, const std::vector<platform::vga::IndexedFrame>& frames, int frames_before_sound,
            const std::vector<std::int16_t>& tone) {
   const int per_frame = kMix.rate_hz / 70 * kMix.channels;
   std::size_t next_sample = 0;
@@ -88,7 +88,7 @@ class EncodedFormats : public ::testing::TestWithParam<FormatCase> {
 TEST_P(EncodedFormats, HoldTheirCodecsAt70FramesASecondWithSoundAsLongAsThePictures) {
   const FormatCase& c = GetParam();
   const std::string file = folder_ / (std::string("v") + std::string(platform::capture::EndingOf(c.format)));
-  const std::vector<platform::vga::RgbFrame> frames = Frames(84);
+  const std::vector<platform::vga::IndexedFrame> frames = Frames(84);
   {
     auto video = platform::capture::OpenVideoWriter(file, c.format, 1);
     ASSERT_TRUE(video) << video.failure().reason;
@@ -126,7 +126,7 @@ class LosslessMkv : public ::testing::Test {
 };
 
 TEST_F(LosslessMkv, FramesEqualTheY4msAndTheSoundIsTheMixAfterItsSilence) {
-  const std::vector<platform::vga::RgbFrame> frames = Frames(70);
+  const std::vector<platform::vga::IndexedFrame> frames = Frames(70);
   const std::vector<std::int16_t> tone = Tone(kMix.rate_hz / 4);
   for (const VideoFormat format : {VideoFormat::Mkv, VideoFormat::Y4m}) {
     auto video = platform::capture::OpenVideoWriter(folder_ / (format == VideoFormat::Mkv ? "v.mkv" : "v.y4m"), format, 1);

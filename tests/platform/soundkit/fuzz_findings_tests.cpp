@@ -172,6 +172,10 @@ std::vector<Finding> Findings() {
       // libxmp reads the key map at -1 inside the same instrument, a value it then clamps.
       {"S3M tone portamento before a channel's first note", sf::BuildS3m(OneSample(looped, {7, 0x20})), 0},
       {"GDM tone portamento before a channel's first note", sf::BuildGdm(OneSample(looped, {0x03, 0x20})), 0},
+      // libxmp takes the log of the negative period and converts the NaN to int, then the
+      // infinite period it gives to int: a pitch out of hearing, no memory touched.
+      {"GDM vibrato swinging a pitch above the period table below zero",
+       sf::BuildGdm(sf::VibratoAboveThePeriodTable()), 0},
   };
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/vga/fonts.hpp"
 
@@ -125,6 +126,35 @@ TEST(Render, ReusesTheFramesStorageAcrossModes) {
   Render(vga, frame);
   EXPECT_EQ(frame.width, 720);
   EXPECT_EQ(frame.rgb.data(), storage);
+}
+
+// The videos take the screen as colour numbers: through its colours it is the picture shown.
+TEST(RenderIndexed, ThroughItsColoursIsTheRgbPicture) {
+  Vga vga;
+  vga.cell(0, 0) = {'S', 0x1E};
+  vga.cell(3, 5) = {0xC4, 0xC6};  // blink, and a ninth column that repeats
+  vga.cell(24, 79) = {0xDB, 0x4F};
+  vga.dac()[20] = {1, 2, 3};
+  for (const VideoMode mode : {VideoMode::Text, VideoMode::Graphics}) {
+    if (mode == VideoMode::Graphics) {
+      vga.SetMode(mode);
+      vga.dac()[200] = {63, 0, 32};
+      vga.pixel(319, 199) = 200;
+      vga.pixel(7, 3) = 15;
+    }
+    RgbFrame rgb;
+    Render(vga, rgb);
+    platform::vga::IndexedFrame indexed;
+    RenderIndexed(vga, indexed);
+    ASSERT_EQ(indexed.width, rgb.width);
+    ASSERT_EQ(indexed.height, rgb.height);
+    ASSERT_EQ(indexed.pixels.size(), static_cast<std::size_t>(rgb.width * rgb.height));
+    std::vector<std::uint8_t> shown;
+    for (const std::uint8_t number : indexed.pixels) {
+      shown.insert(shown.end(), indexed.colours[number].begin(), indexed.colours[number].end());
+    }
+    EXPECT_TRUE(shown == rgb.rgb) << (mode == VideoMode::Text ? "text" : "graphics");
+  }
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ CellRect ImageRect(const TerminalSize& size) {
     within.cell_height_px = kAssumedCellHeightPx;
   }
   within.columns = std::min(size.columns, std::max(1, kLargestWidthPx / within.cell_width_px));
-  within.rows = std::min(size.rows, std::max(1, kLargestHeightPx / within.cell_height_px));
+  // The last row stays free: a terminal that moves the cursor below an image scrolls when the
+  // image ends on it.
+  within.rows = std::min(std::max(1, size.rows - 1), std::max(1, kLargestHeightPx / within.cell_height_px));
   CellRect rect = GraphicsRect(within);
   rect.left = (size.columns - rect.columns) / 2;
   rect.top = (size.rows - rect.rows) / 2;

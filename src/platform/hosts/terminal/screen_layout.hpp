@@ -28,8 +28,9 @@ struct CellRect {
 // The 4:3 picture's cells. Cells are taken as twice as high as wide when the terminal does not
 // give its pixel size.
 CellRect GraphicsRect(const TerminalSize& size);
-// The same for a sixel or kitty image, at most 640x480 pixels: every pixel of the screen twice
-// over, where a window-filling image costs several times the bytes and CPU for no more detail.
+// The same for a sixel image, at most 640x480 pixels (every pixel of the screen twice over,
+// where a window-filling image costs several times the bytes and CPU for no more detail) and
+// above the terminal's last row.
 CellRect ImageRect(const TerminalSize& size);
 
 // The text screen's cells in `screen` (the terminal's size): colours from the DAC through the

@@ -17,15 +17,16 @@
 #include "platform/hosts/run_limit.hpp"
 #include "platform/hosts/sdl/audio_device.hpp"
 #include "platform/hosts/terminal/cell_screen.hpp"
-#include "platform/hosts/terminal/chafa_picture.hpp"
+#include "platform/hosts/terminal/byte_budget.hpp"
 #include "platform/hosts/terminal/half_blocks.hpp"
+#include "platform/hosts/terminal/image_picture.hpp"
+#include "platform/hosts/terminal/picture_mode.hpp"
 #include "platform/hosts/terminal/screen_layout.hpp"
 #include "platform/hosts/terminal/terminal_keys.hpp"
 #include "platform/hosts/terminal/terminal_state.hpp"
 #include "platform/hosts/wall_pacer.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
-#include "platform/vga/render.hpp"
 
 namespace platform::hosts {
 
@@ -40,6 +41,10 @@ using terminal::PictureMode;
 constexpr std::int64_t kFrameIntervalNs = 1'000'000'000 / 35 - 1'000'000;
 // Ctrl+C in raw mode: the status a SIGINT would have given.
 constexpr int kExitInterrupted = 128 + 2;
+// What sixel and kitty pictures may send: under the 100 KB a second a slow SSH link carries,
+// in bursts of at most a second's worth.
+constexpr std::int64_t kImageBytesPerSecond = 90'000;
+constexpr std::int64_t kImageBurstBytes = 90'000;
 
 bool SameScreen(const vga::Vga& a, const vga::Vga& b) {
   if (a.mode() != b.mode() || a.dac() != b.dac()) return false;
@@ -68,11 +73,15 @@ struct TerminalHost::Screen {
         captures(options, told),
         limit(options.stop_after_ns),
         depth(terminal::ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"))),
-        writer(depth),
-        picture(terminal::DetectPictureMode()) {}
+        writer(depth) {
+    const PictureMode mode = terminal::DetectPictureMode();
+    if (mode != PictureMode::HalfBlocks) image.emplace(mode);
+  }
 
   void TakeInput(Pc& pc);
-  void Draw(const vga::Vga& vga);
+  void Draw(const vga::Vga& vga, std::int64_t now_ns);
+  void DrawImage(const vga::Vga& vga, std::int64_t now_ns);
+  [[noreturn]] void Fail(const Failure& failure);
   void Send(std::string_view bytes);
   void Pace(std::int64_t virtual_ns);
 
@@ -85,11 +94,12 @@ struct TerminalHost::Screen {
   terminal::KeyDecoder keys;
   terminal::ColourDepth depth;
   terminal::CellWriter writer;
-  terminal::ChafaPicture picture;
   terminal::HalfBlocks half_blocks;
+  std::optional<terminal::ImagePicture> image;  // sixel or kitty
+  terminal::ByteBudget budget{kImageBytesPerSecond, kImageBurstBytes};
+  bool image_waits = false;  // the terminal's picture is behind the screen
   terminal::TerminalSize size;
   std::optional<vga::Vga> shown;  // the screen last drawn
-  vga::RgbFrame frame;
   std::string out;
   bool redraw = true;  // the terminal must be drawn whole, unchanged screen or not
   std::optional<std::int64_t> last_draw_ns;
@@ -154,47 +164,69 @@ void TerminalHost::Screen::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error = errno;
-      state.Restore();
-      reporter.Report(SystemFailure("cannot write to the terminal", error).reason);
-      throw ProgramExit{kExitPlatformFailure};
-    }
+    if (written <= 0) Fail(SystemFailure("cannot write to the terminal", errno));
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
-void TerminalHost::Screen::Draw(const vga::Vga& vga) {
+void TerminalHost::Screen::Fail(const Failure& failure) {
+  state.Restore();
+  reporter.Report(failure.reason);
+  throw ProgramExit{kExitPlatformFailure};
+}
+
+void TerminalHost::Screen::Draw(const vga::Vga& vga, std::int64_t now_ns) {
   // Both flags are taken, so neither lingers for the next frame.
   const bool resized = state.TakeResized();
   const bool resumed = state.TakeResumed();
   if (resized || resumed) redraw = true;
   if (!state.active()) return;
-  if (!redraw && shown && SameScreen(*shown, vga)) return;
+  if (!redraw && !image_waits && shown && SameScreen(*shown, vga)) return;
   out.clear();
   if (redraw) {
     size = QuerySize(STDOUT_FILENO);
     out += "\x1b[0m\x1b[2J";
     writer.Forget();
+    if (image) image->Remove(out);
   }
-  CellGrid cells(size.columns, size.rows, terminal::Cell{U' ', {}, {}});
-  if (vga.mode() == vga::VideoMode::Text) {
-    terminal::DrawTextScreen(vga, cells);
-    writer.Write(cells, out);
+  if (image) {
+    DrawImage(vga, now_ns);
   } else {
-    if (picture.mode() == PictureMode::HalfBlocks) {
-      half_blocks.Draw(vga, terminal::GraphicsRect(size), cells);
-      writer.Write(cells, out);
+    CellGrid cells(size.columns, size.rows, terminal::Cell{U' ', {}, {}});
+    if (vga.mode() == vga::VideoMode::Text) {
+      terminal::DrawTextScreen(vga, cells);
     } else {
-      vga::Render(vga, frame);
-      // An image covers its cells; what the writer put there before is gone.
-      if (!shown || shown->mode() != vga::VideoMode::Graphics) writer.Write(cells, out);
-      out += picture.Image(frame, terminal::ImageRect(size), size);
+      half_blocks.Draw(vga, terminal::GraphicsRect(size), cells);
     }
+    writer.Write(cells, out);
   }
   Send(out);
   shown = vga;
   redraw = false;
+}
+
+void TerminalHost::Screen::DrawImage(const vga::Vga& vga, std::int64_t now_ns) {
+  CellGrid cells(size.columns, size.rows, terminal::Cell{U' ', {}, {}});
+  const bool was_graphics = shown && shown->mode() == vga::VideoMode::Graphics;
+  if (vga.mode() == vga::VideoMode::Text) {
+    if (was_graphics && !redraw) {
+      // The text screen goes over the picture whole, so none of it lingers.
+      image->Remove(out);
+      out += "\x1b[0m\x1b[2J";
+      writer.Forget();
+    }
+    image_waits = false;
+    terminal::DrawTextScreen(vga, cells);
+    writer.Write(cells, out);
+  } else {
+    // An image covers its cells; what the writer put there before is gone.
+    if (!was_graphics || redraw) writer.Write(cells, out);
+    Result<bool> drawn = image->Draw(vga, size, budget, now_ns, out);
+    if (!drawn) Fail(drawn.failure());
+    image_waits = !*drawn;
+  }
+  // Text never waits, but counts, so a picture after it waits the longer.
+  budget.Spend(out.size());
 }
 
 void TerminalHost::Screen::Pace(std::int64_t virtual_ns) {
@@ -210,7 +242,7 @@ void TerminalHost::Retrace(Pc& pc) {
   const std::int64_t now_ns = pc.clock().now_ns();
   s.limit.Check(now_ns);
   if (!s.last_draw_ns || now_ns - *s.last_draw_ns >= kFrameIntervalNs) {
-    s.Draw(pc.vga());
+    s.Draw(pc.vga(), now_ns);
     s.last_draw_ns = now_ns;
   }
   s.Pace(now_ns);
@@ -218,6 +250,14 @@ void TerminalHost::Retrace(Pc& pc) {
 
 void TerminalHost::Finish(const Pc& pc, int status) {
   screen_->captures.Finish(pc, status);
+  if (screen_->image && screen_->state.active()) {
+    // Some terminals keep a kitty image after the alternate screen is left.
+    std::string removal;
+    screen_->image->Remove(removal);
+    // Best effort: the run ends either way, and the final screen below fails loudly if the
+    // terminal is gone.
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, removal.data(), removal.size());
+  }
   screen_->state.Restore();
   PrintFinalScreen(pc.vga());
 }

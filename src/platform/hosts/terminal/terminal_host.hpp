@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The terminal host: the PC's screen in a terminal (text cells in colour, graphics through
-// libchafa), raw keys, sound through SDL's audio device when one opens, wall-clock pacing as in
-// the window. The terminal is put back as it was on every way out.
+// The terminal host: the PC's screen in a terminal (text cells in colour, graphics as half
+// blocks or sixel or kitty pictures), raw keys, sound through SDL's audio device when one
+// opens, wall-clock pacing as in the window. The terminal is put back as it was on every way
+// out.
 #include <memory>
 #include <optional>
 

@@ -21,12 +21,17 @@ struct ShownCell {
   std::uint8_t bg[3] = {0, 0, 0};
 };
 
+// A cell's size in pixels, as a terminal with graphics tells it; 0 when it does not.
+struct CellPixels {
+  int width = 0, height = 0;
+};
+
 class PtyTerminal {
  public:
   // Starts the built program in the data folder with `args`; the environment gets `env`
   // ("NAME=value") on top of TERM=xterm-256color COLORTERM=truecolor without a display.
   PtyTerminal(const std::vector<std::string>& args, int columns, int rows,
-              const std::vector<std::string>& env = {});
+              const std::vector<std::string>& env = {}, CellPixels cell = {});
   ~PtyTerminal();  // kills the program if it still runs
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;

@@ -43,6 +43,7 @@ TEST(ImagePicture, StopsAt640By480Pixels) {
   EXPECT_EQ(ImageRect({160, 50, 10, 20}), (CellRect{48, 13, 64, 24}));  // 640x480 px
   EXPECT_EQ(ImageRect({160, 50}), (CellRect{48, 13, 64, 24}));          // cells taken as 10x20 px
   EXPECT_EQ(ImageRect({40, 20, 10, 20}), (CellRect{0, 2, 40, 15}));     // smaller: all that fits
+  EXPECT_EQ(ImageRect({80, 24, 10, 20}), (CellRect{9, 0, 61, 23}));     // the last row left free
 }
 
 std::string RowText(const CellGrid& grid, int row) {
