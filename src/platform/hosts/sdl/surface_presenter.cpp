@@ -6,6 +6,14 @@
 
 namespace platform::hosts::sdl {
 
+namespace {
+
+bool ReadsNoChange(const Tap& row, const RowChanges& changes) {
+  return changes.row(row.first).empty() && changes.row(row.second).empty();
+}
+
+}  // namespace
+
 bool SurfacePresenter::Suits(SDL_Window& window) {
   const SDL_Surface* surface = SDL_GetWindowSurface(&window);
   return surface && surface->format->format == SDL_PIXELFORMAT_RGB888;
@@ -27,6 +35,9 @@ bool SurfacePresenter::Present(const ScreenImage& screen, bool whole) {
   for (int y = 0; y < place.height; ++y) {
     if (all) {
       runs_.assign(1, {0, place.width});
+    } else if (ReadsNoChange(scaler_.RowTap(y), screen.changes())) {  // most rows, in most frames
+      rects_.EndRow();
+      continue;
     } else {
       scaler_.ColumnsToRedo(y, screen.changes(), runs_);
     }

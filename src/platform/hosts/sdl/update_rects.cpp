@@ -26,10 +26,4 @@ void UpdateRects::AddRun(int x, int y, int width) {
   rects_.push_back({x, y, width, 1});
 }
 
-void UpdateRects::EndRow() {
-  above_.swap(here_);
-  here_.clear();
-  next_above_ = 0;
-}
-
 }  // namespace platform::hosts::sdl

@@ -20,7 +20,11 @@ class UpdateRects {
   // rows from top to bottom.
   void AddRun(int x, int y, int width);
   // Ends the row the runs were added to.
-  void EndRow();
+  void EndRow() {
+    above_.swap(here_);
+    here_.clear();
+    next_above_ = 0;
+  }
   std::span<const SDL_Rect> rects() const { return rects_; }
 
  private:

@@ -240,6 +240,64 @@ TEST(ScreenImage, ReportsTheChangedRunsOfEachRow) {
   EXPECT_TRUE(screen.image().pixels == Packed(frame).pixels);
 }
 
+// A palette change redoes the pixels that show a changed register now, those moved onto it in
+// the same update or before included, and none that moved off it.
+TEST(ScreenImage, RecoloursWhereTheRegistersAreShownNow) {
+  struct Step {
+    std::string name;
+    std::function<void(Vga&)> apply;
+    std::vector<std::pair<int, Runs>> changes;
+  };
+  const std::vector<Step> steps = {
+      {"a pixel moved onto a register", [](Vga& v) { v.pixel(50, 40) = 252; }, {{40, {{50, 51}}}}},
+      {"that register recoloured",
+       [](Vga& v) {
+         v.dac()[252] = {9, 9, 9};
+       },
+       {{40, {{50, 51}}}}},
+      {"the pixel moved off it", [](Vga& v) { v.pixel(50, 40) = 0; }, {{40, {{50, 51}}}}},
+      {"the register recoloured again, shown nowhere",
+       [](Vga& v) {
+         v.dac()[252] = {1, 1, 1};
+       },
+       {}},
+      {"a pixel moved onto a register as it is recoloured",
+       [](Vga& v) {
+         v.pixel(7, 41) = 253, v.dac()[253] = {3, 4, 5};
+       },
+       {{41, {{7, 8}}}}},
+      {"a recolouring and a move elsewhere in the same row",
+       [](Vga& v) {
+         v.dac()[253] = {6, 7, 8}, v.pixel(300, 41) = 1;
+       },
+       {{41, {{7, 8}, {300, 301}}}}},
+      {"two registers recoloured in rows apart",
+       [](Vga& v) {
+         v.pixel(0, 199) = 252, v.dac()[252] = {2, 2, 2}, v.dac()[253] = {9, 8, 7};
+       },
+       {{41, {{7, 8}}}, {199, {{0, 1}}}}},
+      {"a register recoloured to what it showed before it",
+       [](Vga& v) {
+         v.dac()[253] = {9, 8, 7};
+       },
+       {}},
+  };
+  Vga vga = Scene();
+  vga.dac()[1] = {20, 30, 40};  // unlike register 0
+  vga.dac()[252] = {63, 0, 0};
+  vga.dac()[253] = {0, 63, 0};
+  ScreenImage screen;
+  screen.Update(vga);
+  for (const Step& step : steps) {
+    step.apply(vga);
+    EXPECT_EQ(screen.Update(vga), !step.changes.empty()) << step.name;
+    ExpectChanges(screen, step.changes, step.name);
+    platform::vga::RgbFrame frame;
+    platform::vga::Render(vga, frame);
+    EXPECT_TRUE(screen.image().pixels == Packed(frame).pixels) << step.name;
+  }
+}
+
 // Redrawing only the columns ColumnsToRedo names, after a change, gives the full redraw.
 TEST(SharpScaler, RedrawingWhatChangedEqualsRedrawingAll) {
   struct Change {
