@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace platform::hosts {
 
@@ -13,15 +14,39 @@ constexpr std::uint32_t Pack(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | std::uint32_t{b};
 }
 
-// Where two equally long rows differ, from the first difference to the last.
+// Changed pixels this close together are redone as one run: a run's own cost, in the scaler
+// and as a rectangle sent to the display, outweighs that of a few pixels redone unchanged.
+constexpr int kJoinGap = 4;
+
+// The first column from `x` on where two equally long rows differ, or their width.
 template <typename T>
-ColumnSpan Difference(std::span<const T> now, std::span<const T> before) {
-  // Iterator algorithms, not ranges: clang 14 cannot build a reverse_view over a span of
-  // libstdc++ 12, and emscripten's libc++ lacks the range algorithms.
-  if (std::equal(now.begin(), now.end(), before.begin())) return {};  // one fast compare for most rows
-  const auto first = std::mismatch(now.begin(), now.end(), before.begin()).first;
-  const auto last = std::mismatch(now.rbegin(), now.rend(), before.rbegin(), before.rend()).first;
-  return {static_cast<int>(first - now.begin()), static_cast<int>(now.rend() - last)};
+int NextDifference(std::span<const T> now, std::span<const T> before, int x) {
+  // Eight bytes at a time: most of a changed row is still the same.
+  constexpr int kStep = 8 / sizeof(T);
+  const int width = static_cast<int>(now.size());
+  while (x + kStep <= width && std::memcmp(&now[static_cast<std::size_t>(x)], &before[static_cast<std::size_t>(x)], 8) == 0) x += kStep;
+  while (x < width && now[static_cast<std::size_t>(x)] == before[static_cast<std::size_t>(x)]) ++x;
+  return x;
+}
+
+// The runs where two equally long rows differ, added to the row `changes` is filling; true
+// when there is any.
+template <typename T>
+bool AddDifferences(std::span<const T> now, std::span<const T> before, RowChanges& changes) {
+  // Iterator algorithms, not ranges: emscripten's libc++ lacks the range algorithms.
+  if (std::equal(now.begin(), now.end(), before.begin())) return false;  // one fast compare for most rows
+  const int width = static_cast<int>(now.size());
+  int x = NextDifference(now, before, 0);
+  while (x < width) {
+    ColumnSpan run{x, x + 1};
+    for (;;) {
+      x = NextDifference(now, before, run.end);
+      if (x >= width || x - run.end >= kJoinGap) break;
+      run.end = x + 1;
+    }
+    changes.Add(run);
+  }
+  return true;
 }
 
 }  // namespace
@@ -31,20 +56,16 @@ bool ScreenImage::Resize(int width, int height) {
   image_.width = width;
   image_.height = height;
   image_.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  changes_.assign(static_cast<std::size_t>(height), {});
   return true;
 }
 
-void ScreenImage::Update(const vga::Vga& vga) {
-  if (vga.mode() == vga::VideoMode::Graphics) {
-    UpdateGraphics(vga);
-  } else {
-    UpdateText(vga);
-  }
+bool ScreenImage::Update(const vga::Vga& vga) {
+  const bool changed = vga.mode() == vga::VideoMode::Graphics ? UpdateGraphics(vga) : UpdateText(vga);
   mode_ = vga.mode();
+  return changed;
 }
 
-void ScreenImage::UpdateGraphics(const vga::Vga& vga) {
+bool ScreenImage::UpdateGraphics(const vga::Vga& vga) {
   const bool resized = Resize(vga::kGraphicsWidth, vga::kGraphicsHeight);
   const bool whole = resized || mode_ != vga::VideoMode::Graphics;
   // A palette change (the scene cycles a few registers all the time) recolours only the pixels
@@ -56,44 +77,69 @@ void ScreenImage::UpdateGraphics(const vga::Vga& vga) {
     colours[i] = Pack(vga::Expand6To8(c.r), vga::Expand6To8(c.g), vga::Expand6To8(c.b));
   }
   const std::span<const std::uint8_t> now(vga.pixels());
-  const std::span<const std::uint8_t> before(indices_);
+  const std::span<std::uint8_t> before(indices_);
   constexpr std::size_t kWidth = vga::kGraphicsWidth;
   std::array<std::uint32_t, kWidth> coloured;
+  bool changed = whole;
+  changes_.Clear();
   for (int y = 0; y < vga::kGraphicsHeight; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * kWidth;
     const std::span<const std::uint8_t> row = now.subspan(start, kWidth);
-    ColumnSpan& changed = changes_[static_cast<std::size_t>(y)];
     const std::span<std::uint32_t> out = image_.row(y);
-    if (whole || recoloured) {
-      for (std::size_t x = 0; x < kWidth; ++x) coloured[x] = colours[row[x]];
-      changed = whole ? ColumnSpan{0, vga::kGraphicsWidth}
-                      : Difference(std::span<const std::uint32_t>(coloured), std::span<const std::uint32_t>(out));
-    } else {
-      changed = Difference(row, before.subspan(start, kWidth));
-      for (int x = changed.begin; x < changed.end; ++x) coloured[static_cast<std::size_t>(x)] = colours[row[static_cast<std::size_t>(x)]];
+    if (whole) {
+      std::transform(row.begin(), row.end(), out.begin(), [&](std::uint8_t i) { return colours[i]; });
+      changes_.Add({0, vga::kGraphicsWidth});
+    } else if (recoloured) {
+      std::transform(row.begin(), row.end(), coloured.begin(), [&](std::uint8_t i) { return colours[i]; });
+      changed = AddDifferences(std::span<const std::uint32_t>(coloured), std::span<const std::uint32_t>(out), changes_) || changed;
+      std::copy(coloured.begin(), coloured.end(), out.begin());
+    } else if (AddDifferences(row, std::span<const std::uint8_t>(before.subspan(start, kWidth)), changes_)) {
+      changed = true;
+      for (const ColumnSpan& run : changes_.filling()) {
+        for (auto x = static_cast<std::size_t>(run.begin); x < static_cast<std::size_t>(run.end); ++x) {
+          out[x] = colours[row[x]];
+          before[start + x] = row[x];  // the rest of the row is the same already
+        }
+      }
     }
-    std::copy(coloured.begin() + changed.begin, coloured.begin() + changed.end, out.begin() + changed.begin);
+    changes_.EndRow();
   }
-  indices_ = vga.pixels();
+  if (whole || recoloured) indices_ = vga.pixels();
   dac_ = vga.dac();
+  return changed;
 }
 
-void ScreenImage::UpdateText(const vga::Vga& vga) {
+bool ScreenImage::UpdateText(const vga::Vga& vga) {
+  const bool whole = mode_ != vga::VideoMode::Text;
+  // Rendering the text screen costs more than comparing what decides it.
+  if (!whole && vga.text() == cells_ && vga.dac() == dac_) {
+    changes_.Clear();
+    for (int y = 0; y < image_.height; ++y) changes_.EndRow();
+    return false;
+  }
+  cells_ = vga.text();
+  dac_ = vga.dac();
   vga::Render(vga, text_frame_);
-  const bool whole = Resize(text_frame_.width, text_frame_.height) || mode_ != vga::VideoMode::Text;
+  const bool resized = Resize(text_frame_.width, text_frame_.height);
   text_row_.resize(static_cast<std::size_t>(text_frame_.width));
   const std::uint8_t* rgb = text_frame_.rgb.data();
+  bool changed = whole || resized;
+  changes_.Clear();
   for (int y = 0; y < image_.height; ++y) {
     for (std::uint32_t& pixel : text_row_) {
       pixel = Pack(rgb[0], rgb[1], rgb[2]);
       rgb += 3;
     }
     const std::span<std::uint32_t> out = image_.row(y);
-    ColumnSpan& changed = changes_[static_cast<std::size_t>(y)];
-    changed = whole ? ColumnSpan{0, image_.width}
-                    : Difference(std::span<const std::uint32_t>(text_row_), std::span<const std::uint32_t>(out));
+    if (whole || resized) {
+      changes_.Add({0, image_.width});
+    } else {
+      changed = AddDifferences(std::span<const std::uint32_t>(text_row_), std::span<const std::uint32_t>(out), changes_) || changed;
+    }
+    changes_.EndRow();
     std::copy(text_row_.begin(), text_row_.end(), out.begin());  // emscripten's libc++: no ranges
   }
+  return changed;
 }
 
 }  // namespace platform::hosts

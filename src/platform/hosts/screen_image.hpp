@@ -12,26 +12,29 @@
 namespace platform::hosts {
 
 using vga::ColumnSpan;
+using vga::RowChanges;
 using vga::XrgbImage;
 
 class ScreenImage {
  public:
-  // Brings the image up to `vga`, in the colours vga::Render gives.
-  void Update(const vga::Vga& vga);
+  // Brings the image up to `vga`, in the colours vga::Render gives; false when that changed
+  // no pixel.
+  bool Update(const vga::Vga& vga);
   const XrgbImage& image() const { return image_; }
   // Per row of the image, the columns the last Update changed.
-  std::span<const ColumnSpan> changes() const { return changes_; }
+  const RowChanges& changes() const { return changes_; }
 
  private:
-  void UpdateGraphics(const vga::Vga& vga);
-  void UpdateText(const vga::Vga& vga);
+  bool UpdateGraphics(const vga::Vga& vga);
+  bool UpdateText(const vga::Vga& vga);
   bool Resize(int width, int height);  // true when the size changed
 
   XrgbImage image_;
-  std::vector<ColumnSpan> changes_;
+  RowChanges changes_;
   std::optional<vga::VideoMode> mode_;  // of the image; none before the first update
   vga::Dac dac_{};
-  vga::GraphicsMemory indices_{};
+  vga::GraphicsMemory indices_{};  // the graphics screen the image shows
+  vga::TextMemory cells_{};        // the text screen the image shows
   vga::RgbFrame text_frame_;
   std::vector<std::uint32_t> text_row_;
 };

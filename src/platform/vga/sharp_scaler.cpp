@@ -61,6 +61,17 @@ bool SharpScaler::Configure(Extent source, Extent destination) {
   columns_ = SharpTaps(source.width, enlarged.width / std::max(1, source.width), destination.width);
   rows_ = SharpTaps(source.height, enlarged.height / std::max(1, source.height), destination.height);
   columns_nearest_ = std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
+  // Both taps only grow from left to right, so each set of readers is one run.
+  first_reading_.assign(At(std::max(0, source.width) + 1), 0);
+  first_past_.assign(At(std::max(0, source.width) + 1), 0);
+  for (int s = 0; s <= source.width; ++s) {
+    first_reading_[At(s)] = static_cast<int>(
+        std::partition_point(columns_.begin(), columns_.end(), [&](const Tap& t) { return t.second < s; }) -
+        columns_.begin());
+    first_past_[At(s)] = static_cast<int>(
+        std::partition_point(columns_.begin(), columns_.end(), [&](const Tap& t) { return t.first < s; }) -
+        columns_.begin());
+  }
   blended_.assign(At(std::max(0, source.width)), 0);
   source_ = source;
   destination_ = destination;
@@ -69,25 +80,29 @@ bool SharpScaler::Configure(Extent source, Extent destination) {
 
 ColumnSpan SharpScaler::ColumnsReading(ColumnSpan source_columns) const {
   if (source_columns.empty()) return {};
-  // Both taps only grow from left to right, so the readers form one run.
-  const auto begin = std::partition_point(columns_.begin(), columns_.end(),
-                                          [&](const Tap& t) { return t.second < source_columns.begin; });
-  const auto end = std::partition_point(columns_.begin(), columns_.end(),
-                                        [&](const Tap& t) { return t.first < source_columns.end; });
-  return {static_cast<int>(begin - columns_.begin()),
-          static_cast<int>(std::max(begin, end) - columns_.begin())};
+  const int begin = first_reading_[At(source_columns.begin)];
+  return {begin, std::max(begin, first_past_[At(source_columns.end)])};
 }
 
-ColumnSpan SharpScaler::ColumnsToRedo(int y, std::span<const ColumnSpan> source_changes) const {
+void SharpScaler::ColumnsToRedo(int y, const RowChanges& source_changes, std::vector<ColumnSpan>& out) const {
+  out.clear();
   const Tap& row = RowTap(y);
-  ColumnSpan changed = source_changes[At(row.first)];
-  const ColumnSpan& next = source_changes[At(row.second)];
-  if (changed.empty()) {
-    changed = next;
-  } else if (!next.empty()) {
-    changed = {std::min(changed.begin, next.begin), std::max(changed.end, next.end)};
+  std::span<const ColumnSpan> a = source_changes.row(row.first);
+  std::span<const ColumnSpan> b = row.second != row.first ? source_changes.row(row.second)
+                                                          : std::span<const ColumnSpan>{};
+  // Both rows' runs in order of their first column; the readers of runs in that order start
+  // in order too, so a run that meets the last one joins it.
+  while (!a.empty() || !b.empty()) {
+    std::span<const ColumnSpan>& next = b.empty() || (!a.empty() && a.front().begin <= b.front().begin) ? a : b;
+    const ColumnSpan readers = ColumnsReading(next.front());
+    next = next.subspan(1);
+    if (readers.empty()) continue;
+    if (!out.empty() && readers.begin <= out.back().end) {
+      out.back().end = std::max(out.back().end, readers.end);
+    } else {
+      out.push_back(readers);
+    }
   }
-  return ColumnsReading(changed);
 }
 
 void SharpScaler::ScaleRow(const XrgbImage& source, int y, ColumnSpan columns,

@@ -49,6 +49,32 @@ struct ColumnSpan {
   friend bool operator==(const ColumnSpan&, const ColumnSpan&) = default;
 };
 
+// The changed columns of each row of an image, as separate runs from left to right: the scene
+// changes a few scattered pixels per row, and one span from the first to the last would redo
+// most of the row. Filled row after row.
+class RowChanges {
+ public:
+  void Clear() {
+    runs_.clear();
+    starts_.assign(1, 0);
+  }
+  // Appends a run to the row being filled; runs come from left to right and do not touch.
+  void Add(ColumnSpan run) { runs_.push_back(run); }
+  // Ends the row being filled; the next Add goes to the next row.
+  void EndRow() { starts_.push_back(runs_.size()); }
+  int rows() const { return static_cast<int>(starts_.size()) - 1; }
+  // The runs of the row being filled.
+  std::span<const ColumnSpan> filling() const { return std::span(runs_).subspan(starts_.back()); }
+  std::span<const ColumnSpan> row(int y) const {
+    const std::size_t at = starts_[static_cast<std::size_t>(y)];
+    return std::span(runs_).subspan(at, starts_[static_cast<std::size_t>(y) + 1] - at);
+  }
+
+ private:
+  std::vector<ColumnSpan> runs_;
+  std::vector<std::size_t> starts_{0};  // row y's runs are runs_[starts_[y] .. starts_[y + 1])
+};
+
 inline constexpr std::uint32_t kWeightOne = 256;
 
 // One destination column or row: the two source samples it blends, `weight` of the second.
@@ -72,9 +98,9 @@ class SharpScaler {
   const Tap& RowTap(int y) const { return rows_[static_cast<std::size_t>(y)]; }
   // The destination columns that read any of the source columns in `source_columns`.
   ColumnSpan ColumnsReading(ColumnSpan source_columns) const;
-  // The columns of destination row `y` that read a changed source pixel; `source_changes`
-  // holds the changed columns of each source row.
-  ColumnSpan ColumnsToRedo(int y, std::span<const ColumnSpan> source_changes) const;
+  // Replaces `out` with the runs of destination row `y` that read a changed source pixel,
+  // from left to right, not touching each other.
+  void ColumnsToRedo(int y, const RowChanges& source_changes, std::vector<ColumnSpan>& out) const;
   // Writes `columns` of destination row `y` into out[columns.begin .. columns.end).
   void ScaleRow(const XrgbImage& source, int y, ColumnSpan columns, std::span<std::uint32_t> out);
 
@@ -83,6 +109,10 @@ class SharpScaler {
   Extent destination_;
   std::vector<Tap> columns_;
   bool columns_nearest_ = false;  // every column tap takes one sample
+  // For source column s, the first destination column whose second tap is at s or beyond, and
+  // the first whose first tap is: the readers of [b, e) are [first_reading_[b], first_past_[e]).
+  std::vector<int> first_reading_;
+  std::vector<int> first_past_;
   std::vector<Tap> rows_;
   std::vector<std::uint32_t> blended_;  // one source row, blended vertically
 };

@@ -33,12 +33,6 @@ using WallClock = std::chrono::steady_clock;
 // How often the wait for the last key looks for a signal or the end of --stop-after.
 constexpr int kDismissalPollMs = 200;
 
-// A screen the window shows: what decides its pixels, kept to skip redrawing an unchanged one.
-bool SameScreen(const vga::Vga& a, const vga::Vga& b) {
-  if (a.mode() != b.mode() || a.dac() != b.dac()) return false;
-  return a.mode() == vga::VideoMode::Text ? a.text() == b.text() : a.pixels() == b.pixels();
-}
-
 // SDL falls back to drawing nowhere when there is no display; only a user may ask for that.
 bool DrawsNowhere() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -83,7 +77,6 @@ struct SdlHost::Window {
   SignalWatch signals;
   std::string screenshot_stem;
   ScreenImage screen;
-  std::optional<vga::Vga> shown;  // the screen last presented
   bool redraw = true;             // the window needs drawing even if the screen is unchanged
   bool closed = false;            // the user closed the window or pressed Ctrl+C
   WallPacer pacer;
@@ -200,10 +193,9 @@ void SdlHost::Window::ToggleFullscreen() {
 }
 
 void SdlHost::Window::Show(const vga::Vga& vga, bool even_if_unchanged) {
-  if (!even_if_unchanged && !redraw && shown && SameScreen(*shown, vga)) return;
-  screen.Update(vga);
-  presenter->Present(screen, redraw || even_if_unchanged);
-  shown = vga;
+  const bool whole = redraw || even_if_unchanged;
+  if (!screen.Update(vga) && !whole) return;
+  presenter->Present(screen, whole);
   redraw = false;
 }
 

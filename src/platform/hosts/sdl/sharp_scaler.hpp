@@ -9,6 +9,7 @@ using vga::ColumnSpan;
 using vga::Extent;
 using vga::WholeMultiple;
 using vga::kWeightOne;
+using vga::RowChanges;
 using vga::SharpScaler;
 using vga::SharpTaps;
 using vga::Tap;

@@ -6,25 +6,17 @@
 
 namespace platform::hosts::sdl {
 
+namespace {
+
+bool ReadsNoChange(const Tap& row, const RowChanges& changes) {
+  return changes.row(row.first).empty() && changes.row(row.second).empty();
+}
+
+}  // namespace
+
 bool SurfacePresenter::Suits(SDL_Window& window) {
   const SDL_Surface* surface = SDL_GetWindowSurface(&window);
   return surface && surface->format->format == SDL_PIXELFORMAT_RGB888;
-}
-
-// Rows that follow each other merge into one rectangle, so the display gets few requests.
-void SurfacePresenter::AddRect(const SDL_Rect& rect) {
-  if (!rects_.empty()) {
-    SDL_Rect& last = rects_.back();
-    if (last.y + last.h == rect.y) {
-      const int left = std::min(last.x, rect.x);
-      const int right = std::max(last.x + last.w, rect.x + rect.w);
-      last.x = left;
-      last.w = right - left;
-      ++last.h;
-      return;
-    }
-  }
-  rects_.push_back(rect);
 }
 
 bool SurfacePresenter::Present(const ScreenImage& screen, bool whole) {
@@ -39,22 +31,31 @@ bool SurfacePresenter::Present(const ScreenImage& screen, bool whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the black border
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  rects_.clear();
+  rects_.Clear();
   for (int y = 0; y < place.height; ++y) {
-    const ColumnSpan columns =
-        all ? ColumnSpan{0, place.width} : scaler_.ColumnsToRedo(y, screen.changes());
-    if (columns.empty()) continue;
+    if (all) {
+      runs_.assign(1, {0, place.width});
+    } else if (ReadsNoChange(scaler_.RowTap(y), screen.changes())) {  // most rows, in most frames
+      rects_.EndRow();
+      continue;
+    } else {
+      scaler_.ColumnsToRedo(y, screen.changes(), runs_);
+    }
     auto* line = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                   (place.y + y) * surface->pitch) + place.x;
-    scaler_.ScaleRow(image, y, columns, {line, static_cast<std::size_t>(place.width)});
-    AddRect({place.x + columns.begin, place.y + y, columns.end - columns.begin, 1});
+    for (const ColumnSpan& run : runs_) {
+      scaler_.ScaleRow(image, y, run, {line, static_cast<std::size_t>(place.width)});
+      rects_.AddRun(place.x + run.begin, place.y + y, run.end - run.begin);
+    }
+    rects_.EndRow();
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   drawn_ = surface;
   drawn_extent_ = output;
   if (all) return SDL_UpdateWindowSurface(&window_) == 0;
-  if (rects_.empty()) return true;
-  return SDL_UpdateWindowSurfaceRects(&window_, rects_.data(), static_cast<int>(rects_.size())) == 0;
+  const std::span<const SDL_Rect> rects = rects_.rects();
+  if (rects.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(&window_, rects.data(), static_cast<int>(rects.size())) == 0;
 }
 
 }  // namespace platform::hosts::sdl

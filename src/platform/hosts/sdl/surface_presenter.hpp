@@ -8,6 +8,7 @@
 #include "platform/hosts/sdl/layout.hpp"
 #include "platform/hosts/sdl/presenter.hpp"
 #include "platform/hosts/sdl/sdl_handles.hpp"
+#include "platform/hosts/sdl/update_rects.hpp"
 
 namespace platform::hosts::sdl {
 
@@ -21,13 +22,12 @@ class SurfacePresenter final : public Presenter {
   void Reset() override { drawn_ = nullptr; }
 
  private:
-  void AddRect(const SDL_Rect& rect);
-
   SDL_Window& window_;
   const SDL_Surface* drawn_ = nullptr;  // the window surface holding the last picture
   Extent drawn_extent_;
   SharpScaler scaler_;
-  std::vector<SDL_Rect> rects_;
+  std::vector<ColumnSpan> runs_;  // of the row being redone
+  UpdateRects rects_;
 };
 
 }  // namespace platform::hosts::sdl

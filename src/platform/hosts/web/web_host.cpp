@@ -100,6 +100,7 @@ struct WebHost::Page {
   ScreenImage screen;
   vga::SharpScaler scaler;
   std::vector<std::uint32_t> picture;
+  std::vector<vga::ColumnSpan> runs;  // of the row being redone
   std::optional<vga::Extent> pictured;  // the size of the last picture, if the last was one
   double shown_at_ms = 0;
   std::optional<double> wall_at_zero_ms;  // the page's clock at virtual time 0
@@ -175,23 +176,28 @@ void WebHost::Page::ShowPicture(const vga::Vga& vga, vga::Extent size) {
   int band_right = 0;
   for (int y = 0; y < size.height; ++y) {
     if (y % kBandRows == 0) present_band();
-    const vga::ColumnSpan columns =
-        whole ? vga::ColumnSpan{0, size.width} : scaler.ColumnsToRedo(y, screen.changes());
-    if (columns.empty()) continue;
+    if (whole) {
+      runs.assign(1, vga::ColumnSpan{0, size.width});
+    } else {
+      scaler.ColumnsToRedo(y, screen.changes(), runs);
+    }
+    if (runs.empty()) continue;
     const std::span<std::uint32_t> row = std::span(picture).subspan(
         static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width),
         static_cast<std::size_t>(size.width));
-    scaler.ScaleRow(image, y, columns, row);
-    for (auto x = static_cast<std::size_t>(columns.begin);
-         x < static_cast<std::size_t>(columns.end); ++x) {
-      row[x] = Rgba(row[x]);
+    for (const vga::ColumnSpan& run : runs) {
+      scaler.ScaleRow(image, y, run, row);
+      for (auto x = static_cast<std::size_t>(run.begin); x < static_cast<std::size_t>(run.end); ++x) {
+        row[x] = Rgba(row[x]);
+      }
     }
+    const int row_left = runs.front().begin, row_right = runs.back().end;
     if (band.height == 0) {
-      band = {columns.begin, y, 0, 0};
-      band_right = columns.end;
+      band = {row_left, y, 0, 0};
+      band_right = row_right;
     }
-    band.x = std::min(band.x, columns.begin);
-    band_right = std::max(band_right, columns.end);
+    band.x = std::min(band.x, row_left);
+    band_right = std::max(band_right, row_right);
     band.width = band_right - band.x;
     band.height = y + 1 - band.y;
   }

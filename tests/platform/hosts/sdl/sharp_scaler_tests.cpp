@@ -158,32 +158,143 @@ TEST(ScreenImage, HasTheColoursOfRenderInBothModes) {
   }
 }
 
-TEST(ScreenImage, ReportsExactlyTheChangedColumnsOfEachRow) {
+using Runs = std::vector<ColumnSpan>;
+
+Runs RunsOf(const ScreenImage& screen, int y) {
+  const auto runs = screen.changes().row(y);
+  return {runs.begin(), runs.end()};
+}
+
+// Every row but those in `expected` unchanged.
+void ExpectChanges(const ScreenImage& screen, const std::vector<std::pair<int, Runs>>& expected,
+                   const std::string& when) {
+  ASSERT_EQ(screen.changes().rows(), screen.image().height) << when;
+  for (int y = 0; y < screen.image().height; ++y) {
+    Runs want;
+    for (const auto& [row, runs] : expected) {
+      if (row == y) want = runs;
+    }
+    EXPECT_EQ(RunsOf(screen, y), want) << when << ", row " << y;
+  }
+}
+
+TEST(ScreenImage, ReportsTheChangedRunsOfEachRow) {
   ScreenImage screen;
   Vga vga = Scene();
-  screen.Update(vga);
-  for (const ColumnSpan& row : screen.changes()) EXPECT_EQ(row, (ColumnSpan{0, 320}));
+  EXPECT_TRUE(screen.Update(vga));
+  for (int y = 0; y < 200; ++y) EXPECT_EQ(RunsOf(screen, y), (Runs{{0, 320}})) << "first update, row " << y;
   vga.pixel(5, 3) ^= 1;
   vga.pixel(300, 3) ^= 1;
   vga.pixel(319, 199) ^= 1;
-  screen.Update(vga);
-  for (int y = 0; y < 200; ++y) {
-    const ColumnSpan expected = y == 3 ? ColumnSpan{5, 301} : y == 199 ? ColumnSpan{319, 320} : ColumnSpan{};
-    EXPECT_EQ(screen.changes()[static_cast<std::size_t>(y)], expected) << "row " << y;
-  }
-  screen.Update(vga);
-  for (const ColumnSpan& row : screen.changes()) EXPECT_TRUE(row.empty());
+  EXPECT_TRUE(screen.Update(vga));
+  ExpectChanges(screen, {{3, {{5, 6}, {300, 301}}}, {199, {{319, 320}}}}, "pixels far apart");
+  EXPECT_FALSE(screen.Update(vga));
+  ExpectChanges(screen, {}, "nothing changed");
+  // Pixels a few apart make one run, and the pixels between are redone unchanged.
+  vga.pixel(0, 7) ^= 1;
+  vga.pixel(4, 7) ^= 1;
+  vga.pixel(9, 7) ^= 1;
+  vga.pixel(20, 7) ^= 1;
+  vga.pixel(21, 7) ^= 1;
+  EXPECT_TRUE(screen.Update(vga));
+  ExpectChanges(screen, {{7, {{0, 5}, {9, 10}, {20, 22}}}}, "pixels close together");
+  vga.pixel(4, 7) ^= 1;  // back as it was, in a run the last update took whole
+  EXPECT_TRUE(screen.Update(vga));
+  ExpectChanges(screen, {{7, {{4, 5}}}}, "a pixel changed back");
   vga.dac()[251] = {1, 2, 3};  // a colour no pixel uses: nothing to redo
-  screen.Update(vga);
-  for (const ColumnSpan& row : screen.changes()) EXPECT_TRUE(row.empty());
+  EXPECT_FALSE(screen.Update(vga));
+  ExpectChanges(screen, {}, "an unused colour");
   vga.pixel(10, 20) = 251;
   vga.pixel(200, 20) = 251;
   screen.Update(vga);
   vga.dac()[251] = {4, 5, 6};  // a palette change redoes just the pixels of that colour
+  EXPECT_TRUE(screen.Update(vga));
+  ExpectChanges(screen, {{20, {{10, 11}, {200, 201}}}}, "a palette change");
+  Vga text;
+  EXPECT_TRUE(screen.Update(text));
+  ExpectChanges(screen, [] {
+    std::vector<std::pair<int, Runs>> all;
+    for (int y = 0; y < 400; ++y) all.push_back({y, {{0, 720}}});
+    return all;
+  }(), "a change of mode");
+  EXPECT_FALSE(screen.Update(text));
+  ExpectChanges(screen, {}, "the same text");
+  text.cell(0, 1) = {'A', 0x07};
+  text.cell(0, 79) = {'B', 0x07};
+  EXPECT_TRUE(screen.Update(text));
+  for (int y = 0; y < 16; ++y) {  // the glyphs' own columns, within their cells
+    for (const ColumnSpan& run : RunsOf(screen, y)) {
+      EXPECT_TRUE((run.begin >= 9 && run.end <= 18) || (run.begin >= 711 && run.end <= 720)) << "text row " << y;
+    }
+  }
+  EXPECT_FALSE(RunsOf(screen, 5).empty());
+  EXPECT_TRUE(RunsOf(screen, 16).empty());
+  text.cell(0, 1) = {'A', 0x00};  // black on black: another cell, but no other pixel than a blank
+  text.cell(0, 79) = {' ', 0x07};
+  screen.Update(text);
+  text.cell(0, 1) = {' ', 0x07};
+  EXPECT_FALSE(screen.Update(text));
+  ExpectChanges(screen, {}, "other cells that look the same");
+  platform::vga::RgbFrame frame;
+  platform::vga::Render(text, frame);
+  EXPECT_TRUE(screen.image().pixels == Packed(frame).pixels);
+}
+
+// A palette change redoes the pixels that show a changed register now, those moved onto it in
+// the same update or before included, and none that moved off it.
+TEST(ScreenImage, RecoloursWhereTheRegistersAreShownNow) {
+  struct Step {
+    std::string name;
+    std::function<void(Vga&)> apply;
+    std::vector<std::pair<int, Runs>> changes;
+  };
+  const std::vector<Step> steps = {
+      {"a pixel moved onto a register", [](Vga& v) { v.pixel(50, 40) = 252; }, {{40, {{50, 51}}}}},
+      {"that register recoloured",
+       [](Vga& v) {
+         v.dac()[252] = {9, 9, 9};
+       },
+       {{40, {{50, 51}}}}},
+      {"the pixel moved off it", [](Vga& v) { v.pixel(50, 40) = 0; }, {{40, {{50, 51}}}}},
+      {"the register recoloured again, shown nowhere",
+       [](Vga& v) {
+         v.dac()[252] = {1, 1, 1};
+       },
+       {}},
+      {"a pixel moved onto a register as it is recoloured",
+       [](Vga& v) {
+         v.pixel(7, 41) = 253, v.dac()[253] = {3, 4, 5};
+       },
+       {{41, {{7, 8}}}}},
+      {"a recolouring and a move elsewhere in the same row",
+       [](Vga& v) {
+         v.dac()[253] = {6, 7, 8}, v.pixel(300, 41) = 1;
+       },
+       {{41, {{7, 8}, {300, 301}}}}},
+      {"two registers recoloured in rows apart",
+       [](Vga& v) {
+         v.pixel(0, 199) = 252, v.dac()[252] = {2, 2, 2}, v.dac()[253] = {9, 8, 7};
+       },
+       {{41, {{7, 8}}}, {199, {{0, 1}}}}},
+      {"a register recoloured to what it showed before it",
+       [](Vga& v) {
+         v.dac()[253] = {9, 8, 7};
+       },
+       {}},
+  };
+  Vga vga = Scene();
+  vga.dac()[1] = {20, 30, 40};  // unlike register 0
+  vga.dac()[252] = {63, 0, 0};
+  vga.dac()[253] = {0, 63, 0};
+  ScreenImage screen;
   screen.Update(vga);
-  for (int y = 0; y < 200; ++y) {
-    const ColumnSpan expected = y == 20 ? ColumnSpan{10, 201} : ColumnSpan{};
-    EXPECT_EQ(screen.changes()[static_cast<std::size_t>(y)], expected) << "row " << y;
+  for (const Step& step : steps) {
+    step.apply(vga);
+    EXPECT_EQ(screen.Update(vga), !step.changes.empty()) << step.name;
+    ExpectChanges(screen, step.changes, step.name);
+    platform::vga::RgbFrame frame;
+    platform::vga::Render(vga, frame);
+    EXPECT_TRUE(screen.image().pixels == Packed(frame).pixels) << step.name;
   }
 }
 
@@ -197,6 +308,9 @@ TEST(SharpScaler, RedrawingWhatChangedEqualsRedrawingAll) {
       {"top left pixel", [](Vga& v) { v.pixel(0, 0) = 250; }},
       {"bottom right pixel", [](Vga& v) { v.pixel(319, 199) = 250; }},
       {"pixels far apart in a row", [](Vga& v) { v.pixel(1, 100) = 3, v.pixel(318, 100) = 3; }},
+      {"pixels a few apart", [](Vga& v) { v.pixel(40, 60) = 3, v.pixel(43, 60) = 3, v.pixel(49, 61) = 3; }},
+      {"runs in the rows a blend reads",
+       [](Vga& v) { v.pixel(10, 30) = 3, v.pixel(90, 30) = 3, v.pixel(50, 31) = 3, v.pixel(91, 31) = 3; }},
       {"neighbouring rows", [](Vga& v) { v.pixel(160, 49) = 9, v.pixel(161, 50) = 9; }},
       {"a whole row", [](Vga& v) { std::fill_n(&v.pixel(0, 77), 320, std::uint8_t{1}); }},
       {"the palette", [](Vga& v) { v.dac()[0] = {63, 63, 63}; }},
@@ -214,10 +328,11 @@ TEST(SharpScaler, RedrawingWhatChangedEqualsRedrawingAll) {
       change.apply(vga);
       screen.Update(vga);
       const bool resized = scaler.Configure({screen.image().width, screen.image().height}, destination);
+      std::vector<ColumnSpan> runs;
       for (int y = 0; y < destination.height; ++y) {
-        const ColumnSpan columns =
-            resized ? ColumnSpan{0, destination.width} : scaler.ColumnsToRedo(y, screen.changes());
-        scaler.ScaleRow(screen.image(), y, columns, shown.row(y));
+        scaler.ColumnsToRedo(y, screen.changes(), runs);
+        if (resized) runs.assign(1, {0, destination.width});
+        for (const ColumnSpan& run : runs) scaler.ScaleRow(screen.image(), y, run, shown.row(y));
       }
       const XrgbImage full = ScaleAll(scaler, screen.image());
       EXPECT_TRUE(shown.pixels == full.pixels) << change.name << " at " << destination.width << "x"
@@ -226,11 +341,42 @@ TEST(SharpScaler, RedrawingWhatChangedEqualsRedrawingAll) {
   }
 }
 
+// Two pixels at both ends of a row redo the columns near them, not the row between.
+TEST(SharpScaler, RedoesOnlyTheColumnsNearEachChange) {
+  for (const Extent destination : {Extent{640, 480}, Extent{1000, 750}, Extent{1440, 1080}}) {
+    Vga vga = Scene();
+    ScreenImage screen;
+    screen.Update(vga);
+    vga.pixel(1, 100) = 3, vga.pixel(318, 100) = 3;
+    screen.Update(vga);
+    SharpScaler scaler;
+    scaler.Configure({320, 200}, destination);
+    std::vector<ColumnSpan> runs;
+    int rows = 0;
+    for (int y = 0; y < destination.height; ++y) {
+      scaler.ColumnsToRedo(y, screen.changes(), runs);
+      if (runs.empty()) continue;
+      ++rows;
+      ASSERT_EQ(runs.size(), 2u) << destination.width << " row " << y;
+      const int most = 2 * destination.width / 320 + 2;
+      EXPECT_LE(runs[0].end - runs[0].begin, most) << destination.width << " row " << y;
+      EXPECT_LE(runs[1].end - runs[1].begin, most) << destination.width << " row " << y;
+    }
+    EXPECT_LE(rows, 2 * destination.height / 200 + 2) << destination.width;
+  }
+}
+
 TEST(SharpScaler, AnUnchangedScreenRedoesNothing) {
   SharpScaler scaler;
   scaler.Configure({320, 200}, {1000, 750});
-  const std::vector<ColumnSpan> none(200);
-  for (int y = 0; y < 750; ++y) EXPECT_TRUE(scaler.ColumnsToRedo(y, none).empty()) << y;
+  platform::hosts::RowChanges none;
+  none.Clear();
+  for (int y = 0; y < 200; ++y) none.EndRow();
+  std::vector<ColumnSpan> runs{{1, 2}};
+  for (int y = 0; y < 750; ++y) {
+    scaler.ColumnsToRedo(y, none, runs);
+    EXPECT_TRUE(runs.empty()) << y;
+  }
 }
 
 }  // namespace
