@@ -104,8 +104,9 @@ Result<KeyScript> KeyScript::Parse(std::string_view text) {
   return script;
 }
 
-void KeyScript::Deliver(std::int64_t now_ns, Keyboard& keyboard) {
+void KeyScript::DeliverDue(std::int64_t now_ns, Keyboard& keyboard) {
   while (next_ < keys_.size() && keys_[next_].at_ns <= now_ns) keyboard.Press(keys_[next_++].key);
+  next_due_ns_ = NextDue();
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // Scripted typing for --keys: "+S" waits S virtual seconds after the previous item; every other
 // item is one key typed at that moment ("q", "Esc", "Enter", "F5", ...).
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,13 +33,22 @@ class KeyScript {
   const std::vector<std::string>& crowded() const { return crowded_; }
 
   // Types every key that is due at `now_ns`.
-  void Deliver(std::int64_t now_ns, Keyboard& keyboard);
+  void Deliver(std::int64_t now_ns, Keyboard& keyboard) {
+    if (now_ns >= next_due_ns_) DeliverDue(now_ns, keyboard);
+  }
   bool finished() const { return next_ == keys_.size(); }
 
  private:
   std::vector<ScriptedKey> keys_;
   std::vector<std::string> crowded_;
   std::size_t next_ = 0;
+  // When the next key is due, so that a moment with none costs one comparison.
+  std::int64_t next_due_ns_ = NextDue();
+
+  std::int64_t NextDue() const {
+    return next_ < keys_.size() ? keys_[next_].at_ns : std::numeric_limits<std::int64_t>::max();
+  }
+  void DeliverDue(std::int64_t now_ns, Keyboard& keyboard);
 };
 
 }  // namespace platform

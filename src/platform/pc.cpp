@@ -18,8 +18,7 @@ Pc::Pc(Host& host, std::filesystem::path data_folder, KeyScript script, double s
   script_.Deliver(0, keyboard_);
 }
 
-void Pc::Advance(std::int64_t ns) {
-  const std::int64_t target = clock_.now_ns() + ns;
+void Pc::AdvanceThroughRetraces(std::int64_t target) {
   while (next_retrace_ns_ <= target) {
     // The schedule moves on before the host runs, so a host that throws ProgramExit (or
     // advances the clock itself) never sees the same retrace twice.

@@ -44,7 +44,16 @@ class Pc {
   // Waits `ticks` timer ticks, or until a key is pressed, whichever comes first.
   void WaitTicks(std::int64_t ticks);
 
-  void Advance(std::int64_t ns);
+  // Inline up to the next retrace: the display charges every service call through here.
+  void Advance(std::int64_t ns) {
+    const std::int64_t target = clock_.now_ns() + ns;
+    if (target >= next_retrace_ns_) {
+      AdvanceThroughRetraces(target);
+      return;
+    }
+    clock_.AdvanceTo(target);
+    script_.Deliver(target, keyboard_);
+  }
   // Retraces so far, counting the one a host is being called for.
   std::int64_t retraces() const { return retrace_index_ - 1; }
 
@@ -63,6 +72,7 @@ class Pc {
   MemoryPool memory_pool_;
   Disk disk_;
   void WatchForKeyWait(std::int64_t now_ns);
+  void AdvanceThroughRetraces(std::int64_t target);
 
   std::int64_t retrace_index_ = 1;
   std::int64_t next_retrace_ns_;
