@@ -68,8 +68,8 @@ bool ScreenImage::Update(const vga::Vga& vga) {
 bool ScreenImage::UpdateGraphics(const vga::Vga& vga) {
   const bool resized = Resize(vga::kGraphicsWidth, vga::kGraphicsHeight);
   const bool whole = resized || mode_ != vga::VideoMode::Graphics;
-  // A palette change (the scene cycles a few registers all the time) recolours only the pixels
-  // of those registers: rows are compared in colour then, not redrawn whole.
+  // A palette change (a fade, say) recolours only the pixels of the registers it touched:
+  // rows are compared in colour then, not redrawn whole.
   const bool recoloured = vga.dac() != dac_;
   std::array<std::uint32_t, 256> colours;
   for (std::size_t i = 0; i < colours.size(); ++i) {

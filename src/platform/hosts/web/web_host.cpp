@@ -159,9 +159,10 @@ void WebHost::Page::ShowFrame(const vga::Vga& vga, bool even_if_unchanged) {
 
 // As the window's software presenter: only the rows and columns that read a changed pixel.
 void WebHost::Page::ShowPicture(const vga::Vga& vga, vga::Extent size) {
-  screen.Update(vga);
+  const bool changed = screen.Update(vga);
   const vga::XrgbImage& image = screen.image();
   const bool whole = scaler.Configure({image.width, image.height}, size) || pictured != size;
+  if (!changed && !whole) return;  // as the window: no row of an unchanged screen is walked
   picture.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
   // The changes go to the page in bands of rows, each as wide as its own changes: the canvas
   // takes in less than one box around them all when they are scattered.
