@@ -10,6 +10,7 @@
 
 #include "platform/hosts/captures.hpp"
 #include "platform/hosts/final_screen.hpp"
+#include "platform/hosts/present_gate.hpp"
 #include "platform/hosts/run_limit.hpp"
 #include "platform/hosts/screen_image.hpp"
 #include "platform/hosts/signals.hpp"
@@ -61,6 +62,7 @@ struct SdlHost::Window {
   void HandleHostKey(sdl::HostKey key, const vga::Vga& vga);
   void HandleDisplayEvent(const SDL_Event& event);
   void Show(const vga::Vga& vga, bool even_if_unchanged);
+  void ReadRefreshRate();
   void Pace(std::int64_t virtual_ns);
   void WaitForDismissal(const vga::Vga& vga);
   void ToggleFullscreen();
@@ -80,6 +82,7 @@ struct SdlHost::Window {
   bool redraw = true;             // the window needs drawing even if the screen is unchanged
   bool closed = false;            // the user closed the window or pressed Ctrl+C
   WallPacer pacer;
+  PresentGate present_gate;
 };
 
 Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Reporter& reporter) {
@@ -114,6 +117,7 @@ Result<std::unique_ptr<SdlHost>> SdlHost::Open(const HostOptions& options, Repor
   w->presenter = sdl::MakePresenter(*w->window, w->renderer, draws_on_cpu);
   if (!w->presenter) return NoDisplay("renderer");
   if (Result<void> opened = w->captures.Open(); !opened) return opened.failure();
+  w->ReadRefreshRate();
   SDL_StartTextInput();
   return std::make_unique<SdlHost>(std::move(w));
 }
@@ -151,7 +155,7 @@ void SdlHost::Window::TakeEvents(Pc& pc) {
 void SdlHost::Window::HandleDisplayEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_RENDER_DEVICE_RESET: presenter->Reset(); [[fallthrough]];
-    case SDL_WINDOWEVENT:
+    case SDL_WINDOWEVENT: ReadRefreshRate(); [[fallthrough]];
     case SDL_RENDER_TARGETS_RESET: redraw = true; break;
     default: break;
   }
@@ -190,6 +194,13 @@ void SdlHost::Window::ToggleFullscreen() {
   SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   redraw = true;
+}
+
+// The window may have moved to another display.
+void SdlHost::Window::ReadRefreshRate() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window.get());
+  present_gate.SetRefreshRate(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
 }
 
 void SdlHost::Window::Show(const vga::Vga& vga, bool even_if_unchanged) {
@@ -235,8 +246,13 @@ void SdlHost::Retrace(Pc& pc) {
   window_->captures.Retrace(pc);
   window_->signals.EndRunIfCaught();
   window_->limit.Check(pc.clock().now_ns());
-  window_->Show(pc.vga(), false);
-  window_->Pace(pc.clock().now_ns());
+  // Only a retrace whose picture goes out waits for its moment, and its picture goes out then:
+  // between two, the PC runs on without a wake-up for a picture nobody would see.
+  const std::int64_t now_ns = pc.clock().now_ns();
+  if (window_->present_gate.Due(now_ns)) {
+    window_->Pace(now_ns);
+    window_->Show(pc.vga(), false);
+  }
 }
 
 void SdlHost::Finish(const Pc& pc, int status) {
