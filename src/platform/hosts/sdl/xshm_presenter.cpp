@@ -38,6 +38,7 @@ class SharedImage {
  public:
   static std::unique_ptr<SharedImage> Make(Display* display, Visual* visual, int depth,
                                            Extent size);
+  explicit SharedImage(Display* display) : display_(display) {}  // empty: Make fills it
   SharedImage(const SharedImage&) = delete;
   SharedImage& operator=(const SharedImage&) = delete;
   ~SharedImage() {
@@ -57,8 +58,6 @@ class SharedImage {
   }
 
  private:
-  explicit SharedImage(Display* display) : display_(display) {}
-
   Display* display_;
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
@@ -67,7 +66,7 @@ class SharedImage {
 
 std::unique_ptr<SharedImage> SharedImage::Make(Display* display, Visual* visual, int depth,
                                                Extent size) {
-  std::unique_ptr<SharedImage> shared(new SharedImage(display));
+  auto shared = std::make_unique<SharedImage>(display);
   XShmSegmentInfo& segment = shared->segment_;  // the image keeps its address
   shared->image_ =
       XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
