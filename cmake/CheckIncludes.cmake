@@ -2,10 +2,10 @@
 # cmake -DSOURCE_DIR=src -P CheckIncludes.cmake
 # Reads every #include of the sources and fails on one that runs against the layers:
 # app -> flow -> scene/credits/sound -> display -> platform, each room of the platform knowing
-# only the rooms below it; SDL only in the window host, emscripten only in the web host, libxmp
-# only in the music kit, libpng, zlib and FFmpeg (<libav*/...>, <libsw*/...>) only in the
-# captures, libchafa and GLib only in the terminal host, and no POSIX or C header above the
-# platform.
+# only the rooms below it; SDL and Xlib (<X11/...>) only in the window host, emscripten only in
+# the web host, libxmp only in the music kit, libpng, zlib and FFmpeg (<libav*/...>,
+# <libsw*/...>) only in the captures, libchafa and GLib only in the terminal host, and no POSIX
+# or C header above the platform.
 
 # The layer of a path under src/, from its folder.
 function(layer_of path out)
@@ -73,7 +73,7 @@ foreach(source IN LISTS sources)
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
       set(header ${CMAKE_MATCH_1})
-      if(header MATCHES "^SDL")
+      if(header MATCHES "^SDL" OR header MATCHES "^X11/")
         set(owner sdl_host)
       elseif(header MATCHES "^xmp\\.h$")
         set(owner soundkit)

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libasound2-dev libxmp-dev libpng-dev zlib1g-dev
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libasound2-dev libxmp-dev libpng-dev zlib1g-dev
           console-data libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
           libgtest-dev xvfb xauth openmpt123 xmp clang libclang-rt-dev
           dpkg-dev debhelper lintian desktop-file-utils appstream man-db

@@ -12,6 +12,7 @@
 
 #include "platform/hosts/sdl/sharp_presenter.hpp"
 #include "platform/hosts/sdl/surface_presenter.hpp"
+#include "platform/hosts/sdl/xshm_presenter.hpp"
 
 namespace platform::hosts::sdl {
 
@@ -54,7 +55,8 @@ enum ProbeAnswer : int { kOnGpu = 10, kOnCpu = 11 };
   int answer = 0;
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
     if (renderer) answer = DrawsOnCpu(*renderer) ? kOnCpu : kOnGpu;
   }
   _exit(answer);  // no atexit handlers, no flushing of the parent's buffers, no SDL_Quit
@@ -90,6 +92,7 @@ std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& render
     }
   }
   renderer.reset();
+  if (std::unique_ptr<Presenter> shared = MakeXShmPresenter(window)) return shared;
   if (SurfacePresenter::Suits(window)) return std::make_unique<SurfacePresenter>(window);
   renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE));
   if (!renderer) return nullptr;

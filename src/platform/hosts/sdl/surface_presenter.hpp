@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sharp picture drawn by us straight into the window surface, for when the only renderers
-// at hand draw on the CPU anyway: both scaling steps in one pass, only where the screen
-// changed, and only those rectangles sent to the display.
-#include <vector>
-
+// at hand draw on the CPU anyway: only where the screen changed, and only those rectangles
+// sent to the display.
 #include "platform/hosts/sdl/layout.hpp"
 #include "platform/hosts/sdl/presenter.hpp"
+#include "platform/hosts/sdl/run_painter.hpp"
 #include "platform/hosts/sdl/sdl_handles.hpp"
-#include "platform/hosts/sdl/update_rects.hpp"
 
 namespace platform::hosts::sdl {
 
@@ -25,9 +23,7 @@ class SurfacePresenter final : public Presenter {
   SDL_Window& window_;
   const SDL_Surface* drawn_ = nullptr;  // the window surface holding the last picture
   Extent drawn_extent_;
-  SharpScaler scaler_;
-  std::vector<ColumnSpan> runs_;  // of the row being redone
-  UpdateRects rects_;
+  RunPainter painter_;
 };
 
 }  // namespace platform::hosts::sdl
