@@ -2,7 +2,9 @@
 // Figures of the page in headless chromium; bench/web.sh runs it. Nothing here is a test.
 //   (a) CPU of all the browser's processes while the scene runs 20 s, in % of one core
 //       (target < 10), beside the same browser on an empty page, with each kind of process's
-//       share; the page in an 800x600 viewport (puppeteer's default, said here outright)
+//       share; the page in an 800x600 viewport (puppeteer's default, said here outright);
+//       and the floor: bench/web-floor/, the least any page that draws a canvas on each
+//       animation frame and plays a worklet costs this browser, at the same canvas size
 //   (b) the first load: bytes on the wire as scripts/serve-web.mjs writes them to its sockets
 //       (headers and bodies, so after Content-Encoding: it sends the build's .br files), the
 //       worker's fetches of the program and its data included (target < 1.5 MB, tune
@@ -13,6 +15,7 @@ import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
 
 import {LaunchChromium} from '../tests/web/browser.mjs';
 import {Serve} from '../scripts/serve-web.mjs';
@@ -70,6 +73,7 @@ async function CpuPercentOver(pid, seconds) {
 }
 
 const served = await Serve(site);
+const floor = await Serve(path.join(path.dirname(fileURLToPath(import.meta.url)), 'web-floor'));
 const url = served.url + 'index.html';
 
 // What the server sends: the bytes written to every socket, and each answer's encoding and
@@ -115,12 +119,19 @@ served.server.on('request', (request, response) => response.on('finish', () => {
   await page.focus('#canvas');
   for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
   await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: 60000});
-  const shown = await page.evaluate(() => {
+  const canvas = await page.evaluate(() => {
     const canvas = document.getElementById('canvas');
-    return `canvas ${canvas.width}x${canvas.height} shown at ${canvas.style.width} x ${canvas.style.height}`;
+    return {width: canvas.width, height: canvas.height, style: `${canvas.style.width} x ${canvas.style.height}`};
   });
+  const shown = `canvas ${canvas.width}x${canvas.height} shown at ${canvas.style}`;
   const scene = await CpuPercentOver(pid, kSceneS);
   const audio = await page.evaluate(() => window.silverLagoonAudio);
+
+  await page.goto(`${floor.url}index.html?width=${canvas.width}&height=${canvas.height}`);
+  const floor_sound = await page.evaluate(() => window.floorStartSound());
+  if (floor_sound !== 'running') throw new Error(`the floor page's sound is ${floor_sound}`);
+  await Sleep(kSettleS * 1000);
+  const least = await CpuPercentOver(pid, kSceneS);
   await chromium.close();
 
   console.log(`page CPU: the scene for ${kSceneS} s with SB16 music: ${scene.total.toFixed(1)}% of one` +
@@ -128,6 +139,8 @@ served.server.on('request', (request, response) => response.on('finish', () => {
               ` an empty page: ${idle.total.toFixed(1)}% (${idle.text || 'nothing'});` +
               ` viewport ${kViewport.width}x${kViewport.height}, ${shown};` +
               ` the worklet played ${audio.played} frames, peak ${audio.peak.toFixed(3)}`);
+  console.log(`the floor, a 10x10 change per animation frame on the same canvas and a worklet` +
+              ` playing: ${least.total.toFixed(1)}% (${least.text})`);
   console.log(`first load: ${(on_wire / 1e6).toFixed(3)} MB on the wire (target < 1.5), ${files_sent}` +
               ` files sent as ${sent_as}; ${(unpacked / 1e6).toFixed(3)} MB unpacked`);
 }
@@ -178,3 +191,4 @@ served.server.on('request', (request, response) => response.on('finish', () => {
               ` ratio ${(page_rate / native_rate).toFixed(2)} (target >= 0.5)`);
 }
 served.server.close();
+floor.server.close();
