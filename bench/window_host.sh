@@ -5,6 +5,8 @@
 #   CPU of the host and of Xvfb over the next 20 s      target < 2.5% of one core together
 # Needs a build (BUILD_DIR, default build) and Xvfb. The figures are wall-clock ones: the
 # window host sleeps while virtual time is ahead, so the run takes as long as it says.
+# ROUNDS (default 3) rounds of the four classes, each round's lines, then each class's median:
+# on a virtual machine one round of the same binary can read 0.8 points above the next.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -29,7 +31,10 @@ export DISPLAY=":$(head -n1 "$folder/display")"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
+rounds=${ROUNDS:-3}
+results=$folder/results
 # Set-up takes about 3 s at every class; the scene's 10 s are over at 13 s.
+for round in $(seq "$rounds"); do
 for class in "1 slow" "2 486" "3 P60" "4 fast"; do
   set -- $class
   (cd "$build/data" && exec "$program" --keys "$1 0" --scale 1 --stop-after 40) >/dev/null 2>&1 &
@@ -42,7 +47,16 @@ for class in "1 slow" "2 486" "3 P60" "4 fast"; do
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   awk -v class="$2" -v rss="$rss" -v h="$((host_after - host_before))" \
-      -v x="$((xvfb_after - xvfb_before))" -v hz="$ticks_per_s" 'BEGIN {
-    printf "window at %-4s: %5.1f MiB resident; CPU %.2f%% of one core (host %.2f%%, Xvfb %.2f%%)\n",
-           class, rss / 1024, 100 * (h + x) / hz / 20, 100 * h / hz / 20, 100 * x / hz / 20 }'
+      -v x="$((xvfb_after - xvfb_before))" -v hz="$ticks_per_s" -v round="$round" 'BEGIN {
+    printf "round %d, window at %-4s: %5.1f MiB resident; CPU %.2f%% of one core (host %.2f%%, Xvfb %.2f%%)\n",
+           round, class, rss / 1024, 100 * (h + x) / hz / 20, 100 * h / hz / 20, 100 * x / hz / 20 }' |
+    tee -a "$results"
+done
+done
+# The median of the rounds, class by class (target < 2.5% of one core, < 40 MiB).
+for class in slow 486 P60 fast; do
+  grep "window at $class *:" "$results" | sed 's/.*: *\([0-9.]*\) MiB.*CPU \([0-9.]*\)%.*/\1 \2/' |
+    sort -n -k2 | awk -v class="$class" '{ rss[NR] = $1; cpu[NR] = $2 }
+      END { m = int((NR + 1) / 2); printf "median of %d, window at %-4s: %5.1f MiB resident; CPU %.2f%% of one core (%.2f to %.2f)\n",
+                   NR, class, rss[m], cpu[m], cpu[1], cpu[NR] }'
 done
