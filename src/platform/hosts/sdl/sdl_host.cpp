@@ -242,17 +242,17 @@ void SdlHost::Window::WaitForDismissal(const vga::Vga& vga) {
 }
 
 void SdlHost::Retrace(Pc& pc) {
-  window_->TakeEvents(pc);
+  const std::int64_t now_ns = pc.clock().now_ns();
   window_->captures.Retrace(pc);
   window_->signals.EndRunIfCaught();
-  window_->limit.Check(pc.clock().now_ns());
-  // Only a retrace whose picture goes out waits for its moment, and its picture goes out then:
-  // between two, the PC runs on without a wake-up for a picture nobody would see.
-  const std::int64_t now_ns = pc.clock().now_ns();
-  if (window_->present_gate.Due(now_ns)) {
-    window_->Pace(now_ns);
-    window_->Show(pc.vga(), false);
-  }
+  window_->limit.Check(now_ns);
+  // Only a retrace whose picture goes out waits for its moment, takes the keys that came
+  // meanwhile and shows its picture: between two, the PC runs on without a wake-up for a
+  // picture nobody would see.
+  if (!window_->present_gate.Due(now_ns)) return;
+  window_->Pace(now_ns);
+  window_->TakeEvents(pc);
+  window_->Show(pc.vga(), false);
 }
 
 void SdlHost::Finish(const Pc& pc, int status) {

@@ -20,8 +20,8 @@ class SdlHost final : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // Shows the frame, takes keys (throws ProgramExit{0} on the close button or Ctrl+C), takes
-  // captures and sleeps until wall time has caught up.
+  // Takes captures; when the display is due a picture, sleeps until wall time has caught up,
+  // takes keys (throws ProgramExit on the close button or Ctrl+C) and shows the frame.
   void Retrace(Pc& pc) override;
   // Keeps the final screen up until a key or the close button, unless the run was cut short.
   void Finish(const Pc& pc, int status) override;
