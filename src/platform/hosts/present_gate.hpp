@@ -5,7 +5,6 @@
 // a frame for the host and the display server. A skipped retrace loses nothing: the next
 // picture shows every change since the last one. Captures take every retrace regardless.
 #include <cstdint>
-#include <optional>
 
 #include "platform/clock.hpp"
 
@@ -24,15 +23,19 @@ class PresentGate {
   // Whether a picture goes out at virtual moment `now_ns`; counts it as sent when it does.
   bool Due(std::int64_t now_ns) {
     // A little slack, so that a display as fast as the retraces skips none for their jitter.
-    if (next_ns_ && now_ns < *next_ns_ - interval_ns_ / 8) return false;
-    const bool on_schedule = next_ns_ && now_ns - *next_ns_ < interval_ns_;
-    next_ns_ = (on_schedule ? *next_ns_ : now_ns) + interval_ns_;
+    if (sent_any_ && now_ns < next_ns_ - interval_ns_ / 8) return false;
+    const bool on_schedule = sent_any_ && now_ns - next_ns_ < interval_ns_;
+    next_ns_ = (on_schedule ? next_ns_ : now_ns) + interval_ns_;
+    sent_any_ = true;
     return true;
   }
 
  private:
   std::int64_t interval_ns_ = 0;
-  std::optional<std::int64_t> next_ns_;  // none before the first picture
+  // A flag beside the moment rather than std::optional: GCC's sanitizer builds warn, wrongly,
+  // that an optional's value may be read uninitialised here.
+  bool sent_any_ = false;
+  std::int64_t next_ns_ = 0;  // when the next picture is due, once one was sent
 };
 
 }  // namespace platform::hosts
