@@ -47,16 +47,18 @@ for class in "1 slow" "2 486" "3 P60" "4 fast"; do
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   awk -v class="$2" -v rss="$rss" -v h="$((host_after - host_before))" \
-      -v x="$((xvfb_after - xvfb_before))" -v hz="$ticks_per_s" -v round="$round" 'BEGIN {
+      -v x="$((xvfb_after - xvfb_before))" -v hz="$ticks_per_s" -v round="$round" \
+      -v results="$results" 'BEGIN {
+    cpu = 100 * (h + x) / hz / 20
     printf "round %d, window at %-4s: %5.1f MiB resident; CPU %.2f%% of one core (host %.2f%%, Xvfb %.2f%%)\n",
-           round, class, rss / 1024, 100 * (h + x) / hz / 20, 100 * h / hz / 20, 100 * x / hz / 20 }' |
-    tee -a "$results"
+           round, class, rss / 1024, cpu, 100 * h / hz / 20, 100 * x / hz / 20
+    print class, rss / 1024, cpu >> results }'
 done
 done
 # The median of the rounds, class by class (target < 2.5% of one core, < 40 MiB).
 for class in slow 486 P60 fast; do
-  grep "window at $class *:" "$results" | sed 's/.*: *\([0-9.]*\) MiB.*CPU \([0-9.]*\)%.*/\1 \2/' |
-    sort -n -k2 | awk -v class="$class" '{ rss[NR] = $1; cpu[NR] = $2 }
+  awk -v class="$class" '$1 == class { print $2, $3 }' "$results" | sort -n -k2 |
+    awk -v class="$class" '{ rss[NR] = $1; cpu[NR] = $2 }
       END { m = int((NR + 1) / 2); printf "median of %d, window at %-4s: %5.1f MiB resident; CPU %.2f%% of one core (%.2f to %.2f)\n",
                    NR, class, rss[m], cpu[m], cpu[1], cpu[NR] }'
 done

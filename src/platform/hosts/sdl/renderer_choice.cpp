@@ -55,8 +55,7 @@ enum ProbeAnswer : int { kOnGpu = 10, kOnCpu = 11 };
   int answer = 0;
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
     if (renderer) answer = DrawsOnCpu(*renderer) ? kOnCpu : kOnGpu;
   }
   _exit(answer);  // no atexit handlers, no flushing of the parent's buffers, no SDL_Quit

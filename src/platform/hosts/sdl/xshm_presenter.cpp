@@ -8,8 +8,11 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/hosts/sdl/layout.hpp"
 #include "platform/hosts/sdl/run_painter.hpp"
