@@ -96,6 +96,7 @@ class SharpScaler {
   Extent source() const { return source_; }
   Extent destination() const { return destination_; }
   const Tap& RowTap(int y) const { return rows_[static_cast<std::size_t>(y)]; }
+  const Tap& ColumnTap(int x) const { return columns_[static_cast<std::size_t>(x)]; }
   // The destination columns that read any of the source columns in `source_columns`.
   ColumnSpan ColumnsReading(ColumnSpan source_columns) const;
   // Replaces `out` with the runs of destination row `y` that read a changed source pixel,

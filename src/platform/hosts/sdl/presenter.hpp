@@ -16,6 +16,9 @@ class Presenter {
   virtual bool Present(const ScreenImage& screen, bool whole) = 0;
   // Drops what the renderer lost; it is made again on the next frame.
   virtual void Reset() = 0;
+  // Reads what the display has sent and takes out what is the presenter's own; false when
+  // nothing is left for the window's event pump.
+  virtual bool EventsForWindow() { return true; }
 };
 
 }  // namespace platform::hosts::sdl

@@ -30,8 +30,15 @@ class RunPainter {
   std::span<const SDL_Rect> rects() const { return rects_.rects(); }
 
  private:
+  struct RowRun {
+    int y = 0;  // in the picture, not the target
+    ColumnSpan columns;
+  };
+  void FindRuns(const ScreenImage& screen, PixelTarget target, Placement place, bool all);
+
   SharpScaler scaler_;
-  std::vector<ColumnSpan> runs_;  // of the row being redone
+  std::vector<ColumnSpan> row_runs_;  // of one row
+  std::vector<RowRun> runs_;          // to be redone, row after row
   UpdateRects rects_;
 };
 

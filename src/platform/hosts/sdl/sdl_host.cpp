@@ -33,6 +33,8 @@ using WallClock = std::chrono::steady_clock;
 // Virtual time this far behind wall time is not caught up by rushing: the reference moves.
 // How often the wait for the last key looks for a signal or the end of --stop-after.
 constexpr int kDismissalPollMs = 200;
+// Shown frames between two runs of SDL's event pump when the display sent nothing for it.
+constexpr int kFramesPerPump = 15;
 
 // SDL falls back to drawing nowhere when there is no display; only a user may ask for that.
 bool DrawsNowhere() {
@@ -81,6 +83,7 @@ struct SdlHost::Window {
   ScreenImage screen;
   bool redraw = true;             // the window needs drawing even if the screen is unchanged
   bool closed = false;            // the user closed the window or pressed Ctrl+C
+  int frames_since_pump = 0;      // shown without running SDL's event pump
   WallPacer pacer;
   PresentGate present_gate;
 };
@@ -126,6 +129,11 @@ SdlHost::SdlHost(std::unique_ptr<Window> window) : window_(std::move(window)) {}
 SdlHost::~SdlHost() = default;
 
 void SdlHost::Window::TakeEvents(Pc& pc) {
+  // SDL's event pump reads the connection several times over, and under X most frames bring
+  // nothing but the shared image's completions. It still runs a few times a second for what
+  // SDL does on its own, such as keeping the screen saver off.
+  if (!presenter->EventsForWindow() && ++frames_since_pump < kFramesPerPump) return;
+  frames_since_pump = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {

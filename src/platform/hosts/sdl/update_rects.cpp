@@ -3,6 +3,20 @@
 
 namespace platform::hosts::sdl {
 
+namespace {
+
+// What a rectangle costs an X server, in pixels copied: each request, and each row of it, costs
+// about as much as this many pixels (measured under Xvfb, where a frame of the scene sends
+// some sixty rectangles of a few pixels each).
+constexpr long kRequestCost = 600;
+constexpr long kRowCost = 15;
+// A frame's rectangles come from top to bottom; a new one is tried against this many before it.
+constexpr std::size_t kJoinReach = 8;
+
+long Cost(const SDL_Rect& r) { return kRequestCost + kRowCost * r.h + long{r.w} * r.h; }
+
+}  // namespace
+
 void UpdateRects::Clear() {
   rects_.clear();
   above_.clear();
@@ -24,6 +38,25 @@ void UpdateRects::AddRun(int x, int y, int width) {
   }
   here_.push_back(rects_.size());
   rects_.push_back({x, y, width, 1});
+}
+
+void UpdateRects::Join() {
+  std::size_t kept = 0;  // rects_[0 .. kept) are the joined ones so far
+  for (std::size_t i = 0; i < rects_.size(); ++i) {
+    const SDL_Rect rect = rects_[i];
+    bool joined = false;
+    for (std::size_t k = kept; k-- > 0 && kept - k <= kJoinReach;) {
+      SDL_Rect both;
+      SDL_UnionRect(&rects_[k], &rect, &both);
+      if (Cost(both) <= Cost(rects_[k]) + Cost(rect)) {
+        rects_[k] = both;
+        joined = true;
+        break;
+      }
+    }
+    if (!joined) rects_[kept++] = rect;
+  }
+  rects_.resize(kept);
 }
 
 }  // namespace platform::hosts::sdl

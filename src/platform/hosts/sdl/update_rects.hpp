@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The rectangles of the window surface sent to the display after a frame: exactly the redone
-// runs, those with the same columns in rows that follow each other as one rectangle. Joining
-// nearby ones into larger rectangles costs X servers more than the requests it saves: what
-// they pay for is mostly rows and pixels (measured under Xvfb).
+// runs, those with the same columns in rows that follow each other as one rectangle; then
+// those near each other joined where one request costs the server less than two.
 #include <SDL.h>
 
 #include <cstddef>
@@ -21,10 +20,14 @@ class UpdateRects {
   void AddRun(int x, int y, int width);
   // Ends the row the runs were added to.
   void EndRow() {
+    if (here_.empty() && above_.empty()) return;  // most rows
     above_.swap(here_);
     here_.clear();
     next_above_ = 0;
   }
+  // Joins rectangles whose bounding box costs the display less than sending each; the pixels
+  // between come too, unchanged.
+  void Join();
   std::span<const SDL_Rect> rects() const { return rects_; }
 
  private:

@@ -124,6 +124,7 @@ class XShmPresenter final : public Presenter {
   bool Drawable() const { return gc_ != nullptr; }
   bool Present(const ScreenImage& screen, bool whole) override;
   void Reset() override { image_.reset(); }
+  bool EventsForWindow() override;
   // An image of the window's size: the one there, or a new one. False when none can be made.
   bool HaveImage(Extent size);
 
@@ -137,6 +138,7 @@ class XShmPresenter final : public Presenter {
   Visual* visual_;
   int depth_;
   GcPtr gc_;
+  int completion_type_ = XShmGetEventBase(display_) + ShmCompletion;
   std::unique_ptr<SharedImage> image_;
   RunPainter painter_;
   bool sent_ = false;           // a frame was put and the server may still be reading it
@@ -152,6 +154,18 @@ void XShmPresenter::AwaitRead() {
   XEventsQueued(display_, QueuedAfterReading);  // what has come without being read yet
   if (Reached(LastKnownRequestProcessed(display_), last_put_)) return;
   XSync(display_, False);  // the events stay queued for SDL
+}
+
+// One read of the connection; the queued events it leaves are SDL's. Taking them off the
+// queue needs no more reads: the queue is known not to be empty.
+bool XShmPresenter::EventsForWindow() {
+  for (int queued = XEventsQueued(display_, QueuedAfterReading); queued > 0; --queued) {
+    XEvent event;
+    XPeekEvent(display_, &event);
+    if (event.type != completion_type_) return true;
+    XNextEvent(display_, &event);
+  }
+  return false;
 }
 
 bool XShmPresenter::HaveImage(Extent size) {

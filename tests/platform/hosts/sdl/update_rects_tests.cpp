@@ -84,4 +84,45 @@ TEST(UpdateRects, ForgetTheLastFrame) {
   EXPECT_EQ(sent[0].h, 1);
 }
 
+// Joining sends fewer rectangles and still every redone pixel; only rectangles close together
+// are joined, so a frame's few scattered drops do not become the whole window.
+TEST(UpdateRects, JoinOnlyRectanglesCloseTogether) {
+  struct Case {
+    std::string name;
+    std::vector<SDL_Rect> pieces;
+    std::size_t joined;  // rectangles sent after joining
+  };
+  std::vector<SDL_Rect> row_of_drops;  // a drop every 8 columns, as rain along a wave
+  for (int x = 100; x < 200; x += 8) row_of_drops.push_back(Drop(x, 300));
+  const std::vector<Case> cases = {
+      {"nothing", {}, 0},
+      {"one drop", {Drop(10, 10)}, 1},
+      {"drops side by side, one lower", {Drop(100, 50), Drop(103, 52), Drop(106, 54)}, 1},
+      {"a drop under another", {Drop(300, 0), Drop(300, 6)}, 1},
+      {"a row of drops", row_of_drops, 1},
+      {"drops in opposite corners", {Drop(0, 0), Drop(638, 475)}, 2},
+      {"a drop on each side of the window", {Drop(0, 50), Drop(638, 50)}, 2},
+      {"drops far apart in one band", {Drop(10, 50), Drop(300, 50), Drop(600, 50)}, 3},
+      {"whole rows", {{0, 5, kWidth, 3}}, 1},
+  };
+  UpdateRects rects;
+  for (const Case& c : cases) {
+    std::vector<Redone> runs;
+    for (const SDL_Rect& piece : c.pieces) {
+      for (int y = piece.y; y < piece.y + piece.h; ++y) runs.push_back({piece.x, y, piece.w});
+    }
+    Send(rects, runs);
+    rects.Join();
+    EXPECT_EQ(rects.rects().size(), c.joined) << c.name;
+    for (const Redone& run : runs) {
+      for (int x = run.x; x < run.x + run.width; ++x) {
+        const SDL_Point pixel{x, run.y};
+        EXPECT_TRUE(std::any_of(rects.rects().begin(), rects.rects().end(),
+                                [&](const SDL_Rect& r) { return SDL_PointInRect(&pixel, &r); }))
+            << c.name << ": pixel " << x << "," << run.y << " not sent";
+      }
+    }
+  }
+}
+
 }  // namespace
