@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "platform/vga/fonts.hpp"
 
@@ -151,7 +152,7 @@ void Display::PlotPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
 std::int16_t Display::ReadPixel(std::int16_t x, std::int16_t y) {
   pc_.ServiceCalls();
   if (!OnScreen(x, y)) return -1;
-  return pc_.vga().pixel(x, y);
+  return std::as_const(pc_.vga()).pixel(x, y);  // a read: the row stays unwritten
 }
 
 void Display::DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,

@@ -76,6 +76,8 @@ bool ScreenImage::UpdateGraphics(const vga::Vga& vga) {
     const vga::Rgb6& c = vga.dac()[i];
     colours[i] = Pack(vga::Expand6To8(c.r), vga::Expand6To8(c.g), vga::Expand6To8(c.b));
   }
+  // Rows the PC wrote nothing to since the last update need no compare.
+  const bool same_screen = screen_id_ == vga.screen_id();
   const std::span<const std::uint8_t> now(vga.pixels());
   const std::span<std::uint8_t> before(indices_);
   constexpr std::size_t kWidth = vga::kGraphicsWidth;
@@ -93,7 +95,9 @@ bool ScreenImage::UpdateGraphics(const vga::Vga& vga) {
       std::transform(row.begin(), row.end(), coloured.begin(), [&](std::uint8_t i) { return colours[i]; });
       changed = AddDifferences(std::span<const std::uint32_t>(coloured), std::span<const std::uint32_t>(out), changes_) || changed;
       std::copy(coloured.begin(), coloured.end(), out.begin());
-    } else if (AddDifferences(row, std::span<const std::uint8_t>(before.subspan(start, kWidth)), changes_)) {
+    } else if (const std::size_t at = static_cast<std::size_t>(y);
+               (!same_screen || vga.row_marks()[at] != row_marks_[at]) &&
+               AddDifferences(row, std::span<const std::uint8_t>(before.subspan(start, kWidth)), changes_)) {
       changed = true;
       for (const ColumnSpan& run : changes_.filling()) {
         for (auto x = static_cast<std::size_t>(run.begin); x < static_cast<std::size_t>(run.end); ++x) {
@@ -106,6 +110,8 @@ bool ScreenImage::UpdateGraphics(const vga::Vga& vga) {
   }
   if (whole || recoloured) indices_ = vga.pixels();
   dac_ = vga.dac();
+  screen_id_ = vga.screen_id();
+  row_marks_ = vga.row_marks();
   return changed;
 }
 

@@ -34,6 +34,8 @@ class ScreenImage {
   std::optional<vga::VideoMode> mode_;  // of the image; none before the first update
   vga::Dac dac_{};
   vga::GraphicsMemory indices_{};  // the graphics screen the image shows
+  std::optional<std::uint64_t> screen_id_;  // of the Vga it was last brought up to
+  vga::RowMarks row_marks_{};               // that Vga's, then
   vga::TextMemory cells_{};        // the text screen the image shows
   vga::RgbFrame text_frame_;
   std::vector<std::uint32_t> text_row_;

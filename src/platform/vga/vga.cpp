@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/vga/vga.hpp"
 
+#include <atomic>
+
 namespace platform::vga {
 
 namespace {
@@ -62,6 +64,15 @@ const Dac& DefaultTextPalette() {
   return palette;
 }
 
+std::uint64_t ScreenId::Next() {
+  static std::atomic<std::uint64_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Vga::MarkAllRows() {
+  for (std::uint32_t& mark : row_marks_) ++mark;
+}
+
 Vga::Vga() {
   text_.fill(TextCell{});
   dac_ = DefaultTextPalette();
@@ -71,6 +82,7 @@ void Vga::SetMode(VideoMode mode) {
   mode_ = mode;
   text_.fill(TextCell{});
   pixels_.fill(0);
+  MarkAllRows();
   dac_ = mode == VideoMode::Text ? DefaultTextPalette() : DefaultGraphicsPalette();
 }
 

@@ -36,6 +36,26 @@ using Dac = std::array<Rgb6, 256>;
 using TextMemory = std::array<TextCell, kTextColumns * kTextRows>;
 using GraphicsMemory = std::array<std::uint8_t, kGraphicsWidth * kGraphicsHeight>;
 
+// Which graphics rows may have been written since a reader last looked: each write moves its
+// row's mark on. Marks mean something only within one screen, named by Vga::screen_id().
+using RowMarks = std::array<std::uint32_t, kGraphicsHeight>;
+
+// Names a screen for the process's whole life: a Vga made, or copied into, is a new screen.
+class ScreenId {
+ public:
+  ScreenId() : value_(Next()) {}
+  ScreenId(const ScreenId&) : ScreenId() {}
+  ScreenId& operator=(const ScreenId&) {
+    value_ = Next();
+    return *this;
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  static std::uint64_t Next();
+  std::uint64_t value_;
+};
+
 // The text attribute controller: text colour 0..15 -> DAC register.
 inline constexpr std::array<std::uint8_t, 16> kTextAttributeMap = {0,  1,  2,  3,  4,  5,  20, 7,
                                                                    56, 57, 58, 59, 60, 61, 62, 63};
@@ -56,10 +76,19 @@ class Vga {
   TextCell& cell(int row, int column) { return text_[row * kTextColumns + column]; }  // 0-based
   const TextCell& cell(int row, int column) const { return text_[row * kTextColumns + column]; }
 
-  GraphicsMemory& pixels() { return pixels_; }
+  GraphicsMemory& pixels() {
+    MarkAllRows();
+    return pixels_;
+  }
   const GraphicsMemory& pixels() const { return pixels_; }
-  std::uint8_t& pixel(int x, int y) { return pixels_[y * kGraphicsWidth + x]; }
+  std::uint8_t& pixel(int x, int y) {
+    ++row_marks_[static_cast<std::size_t>(y)];
+    return pixels_[y * kGraphicsWidth + x];
+  }
   std::uint8_t pixel(int x, int y) const { return pixels_[y * kGraphicsWidth + x]; }
+
+  std::uint64_t screen_id() const { return screen_id_.value(); }
+  const RowMarks& row_marks() const { return row_marks_; }
 
   Dac& dac() { return dac_; }
   const Dac& dac() const { return dac_; }
@@ -70,9 +99,13 @@ class Vga {
   std::uint8_t InPort(std::uint16_t port);
 
  private:
+  void MarkAllRows();
+
   VideoMode mode_ = VideoMode::Text;
   TextMemory text_{};
   GraphicsMemory pixels_{};
+  RowMarks row_marks_{};
+  ScreenId screen_id_;
   Dac dac_{};
   std::uint8_t read_index_ = 0;
   std::uint8_t write_index_ = 0;

@@ -240,6 +240,46 @@ TEST(ScreenImage, ReportsTheChangedRunsOfEachRow) {
   EXPECT_TRUE(screen.image().pixels == Packed(frame).pixels);
 }
 
+// Rows the PC wrote nothing to are not compared again; every way a row can change still shows,
+// from another Vga or a copy whose rows were written as often too.
+TEST(ScreenImage, SeesEveryWayARowCanChange) {
+  struct Case {
+    std::string name;
+    std::function<void(Vga& shown, Vga& other)> change;  // then `shown` is updated again
+  };
+  const std::vector<Case> cases = {
+      {"a pixel", [](Vga& shown, Vga&) { shown.pixel(7, 3) = 9; }},
+      {"the whole memory", [](Vga& shown, Vga&) { shown.pixels()[3 * 320 + 7] = 9; }},
+      {"a copy of another screen", [](Vga& shown, Vga& other) { shown = other; }},
+      {"a switch of mode and back", [](Vga& shown, Vga&) {
+         shown.SetMode(VideoMode::Text);
+         shown.SetMode(VideoMode::Graphics);
+         shown.pixel(7, 3) = 9;
+       }},
+  };
+  for (const Case& c : cases) {
+    Vga shown;
+    shown.SetMode(VideoMode::Graphics);
+    Vga other = shown;
+    shown.pixel(7, 3) = 1;  // both rows written once: the same marks
+    other.pixel(7, 3) = 9;
+    ScreenImage screen;
+    screen.Update(shown);
+    c.change(shown, other);
+    EXPECT_TRUE(screen.Update(shown)) << c.name;
+    ExpectChanges(screen, {{3, {{7, 8}}}}, c.name);
+  }
+  // Another Vga with the same marks, given to the same image.
+  Vga first, second;
+  for (Vga* vga : {&first, &second}) vga->SetMode(VideoMode::Graphics);
+  first.pixel(7, 3) = 1;
+  second.pixel(7, 3) = 9;
+  ScreenImage screen;
+  screen.Update(first);
+  EXPECT_TRUE(screen.Update(second));
+  ExpectChanges(screen, {{3, {{7, 8}}}}, "another Vga");
+}
+
 // A palette change redoes the pixels that show a changed register now, those moved onto it in
 // the same update or before included, and none that moved off it.
 TEST(ScreenImage, RecoloursWhereTheRegistersAreShownNow) {
