@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own shared-memory image on a real X server (ctest runs these under Xvfb at 24
 // bits): what the server ends up showing is what the painter draws, after whole frames,
-// changed pixels alone and a resize.
+// changed pixels alone and a resize; and the frames' completions never hide another event.
 #include "platform/hosts/sdl/xshm_presenter.hpp"
 
 #include <SDL.h>
@@ -20,6 +20,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -120,6 +121,52 @@ TEST(XShmPresenter, TheServerShowsWhatThePainterDrawsThroughChangesAndAResize) {
   screen.Update(vga);
   ASSERT_TRUE(presenter->Present(screen, false));
   EXPECT_EQ(Differences(Shown(*window, {800, 480}), Expected(screen, {800, 480})), 0) << "after the resize";
+}
+
+// The frames' completions are the presenter's to take, so most frames need no event pump; any
+// other event, a key here, stays queued for SDL.
+TEST(XShmPresenter, TakesItsCompletionsAndLeavesTheRestToTheWindow) {
+  if (!std::getenv("SL_TEST_X_SERVER")) GTEST_SKIP() << "runs under the Xvfb ctest starts for it";
+  SdlVideo video;
+  ASSERT_TRUE(video.ready) << SDL_GetError();
+  std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow("test", 0, 0, 640, 480, SDL_WINDOW_SHOWN));
+  ASSERT_TRUE(window) << SDL_GetError();
+  std::unique_ptr<platform::hosts::sdl::Presenter> presenter = MakeXShmPresenter(*window);
+  ASSERT_TRUE(presenter);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window.get(), &info));
+  Display* display = info.info.x11.display;
+  XSync(display, False);
+  SDL_PumpEvents();  // the window's own mapping and exposure
+
+  Vga vga = Pattern();
+  ScreenImage screen;
+  for (int frame = 0; frame < 3; ++frame) {
+    vga.pixel(frame, 0) ^= 1;
+    screen.Update(vga);
+    ASSERT_TRUE(presenter->Present(screen, frame == 0));
+  }
+  XSync(display, False);  // every completion is in
+  EXPECT_FALSE(presenter->EventsForWindow()) << "only completions came";
+  EXPECT_EQ(XEventsQueued(display, QueuedAlready), 0);
+
+  vga.pixel(9, 9) ^= 1;
+  screen.Update(vga);
+  ASSERT_TRUE(presenter->Present(screen, false));
+  XEvent key{};
+  key.xkey.type = KeyPress;
+  key.xkey.display = display;
+  key.xkey.window = info.info.x11.window;
+  key.xkey.keycode = XKeysymToKeycode(display, XK_space);
+  key.xkey.same_screen = True;
+  XSendEvent(display, info.info.x11.window, True, KeyPressMask, &key);
+  XSync(display, False);
+  EXPECT_TRUE(presenter->EventsForWindow()) << "a key came after the completion";
+  ASSERT_GE(XEventsQueued(display, QueuedAlready), 1);
+  XEvent next;
+  XPeekEvent(display, &next);
+  EXPECT_EQ(next.type, KeyPress);
 }
 
 }  // namespace
