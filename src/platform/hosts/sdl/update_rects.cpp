@@ -6,8 +6,8 @@ namespace platform::hosts::sdl {
 namespace {
 
 // What a rectangle costs an X server, in pixels copied: each request, and each row of it, costs
-// about as much as this many pixels (measured under Xvfb, where a frame of the scene sends
-// some sixty rectangles of a few pixels each).
+// about as much as copying this many pixels. Rough figures from Xvfb, where one frame of the
+// scene redoes some sixty rectangles of a few pixels each.
 constexpr long kRequestCost = 600;
 constexpr long kRowCost = 15;
 // A frame's rectangles come from top to bottom; a new one is tried against this many before it.
