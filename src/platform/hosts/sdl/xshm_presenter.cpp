@@ -125,8 +125,8 @@ class XShmPresenter final : public Presenter {
   bool Present(const ScreenImage& screen, bool whole) override;
   void Reset() override { image_.reset(); }
   bool EventsForWindow() override;
-  // An image of the window's size: the one there, or a new one. False when none can be made.
-  bool HaveImage(Extent size);
+  // A new image of `size` in place of the one there. False when none can be made.
+  bool MakeImage(Extent size);
 
  private:
   // Waits until the server has read the last frame out of the image.
@@ -168,8 +168,7 @@ bool XShmPresenter::EventsForWindow() {
   return false;
 }
 
-bool XShmPresenter::HaveImage(Extent size) {
-  if (image_ && image_->size() == size) return true;
+bool XShmPresenter::MakeImage(Extent size) {
   image_.reset();  // the old one goes first: a window at full screen takes megabytes
   image_ = SharedImage::Make(display_, visual_, depth_, size);
   return image_ != nullptr;
@@ -181,7 +180,7 @@ bool XShmPresenter::Present(const ScreenImage& screen, bool whole) {
   SDL_GetWindowSizeInPixels(&window_, &output.width, &output.height);
   if (output.width <= 0 || output.height <= 0) return false;
   const bool new_image = !image_ || image_->size() != output;
-  if (!HaveImage(output)) return false;
+  if (new_image && !MakeImage(output)) return false;
   const bool all = painter_.Paint(screen, image_->pixels(), whole || new_image);
   const SDL_Rect whole_window{0, 0, output.width, output.height};
   const std::span<const SDL_Rect> rects = all ? std::span(&whole_window, 1) : painter_.rects();
@@ -223,7 +222,7 @@ std::unique_ptr<Presenter> MakeXShmPresenter(SDL_Window& window) {
   Extent size;
   SDL_GetWindowSizeInPixels(&window, &size.width, &size.height);
   if (size.width <= 0 || size.height <= 0 || !presenter->Drawable() ||
-      !presenter->HaveImage(size)) {
+      !presenter->MakeImage(size)) {
     return nullptr;
   }
   return presenter;
