@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target silver-lagoon mix_bench music >/dev/null
+cmake --build "$build" --target silver-lagoon mix_bench music x_client_floor >/dev/null
 cd "$build/data"
 program=./silver-lagoon
 ticks_per_s=$(getconf CLK_TCK)

@@ -64,7 +64,7 @@ measure() {
 # The floor needs no set-up; the host's takes about 3 s at every class, and the scene's 10 s
 # are over at 13 s.
 for round in $(seq "$rounds"); do
-  "$floor_client" 24 &
+  "$floor_client" 25 &
   pid=$!
   measure "$round" floor "$pid" 3 0
   wait "$pid" || { echo "x_client_floor failed" >&2; exit 1; }
