@@ -68,7 +68,7 @@ for round in $(seq "$rounds"); do
   pid=$!
   measure "$round" floor "$pid" 3 0
   wait "$pid" || { echo "x_client_floor failed" >&2; exit 1; }
-  floor=$(awk -v round="$round" '$1 == "floor" { n++; if (n == round) print $3 }' "$results")
+  floor=$(awk '$1 == "floor" { cpu = $3 } END { print cpu }' "$results")  # this round's
   for class in "1 slow" "2 486" "3 P60" "4 fast"; do
     set -- $class
     (cd "$build/data" && exec "$program" --keys "$1 0" --scale 1 --stop-after 40) >/dev/null 2>&1 &
