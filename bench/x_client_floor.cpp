@@ -39,14 +39,15 @@ class SharedImage {
  public:
   SharedImage(Display* display, int screen) : display_(display) {
     image_ = XShmCreateImage(display, DefaultVisual(display, screen),
-                             static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                             nullptr, &segment_, kWidth, kHeight);
+                             static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                             &segment_, kWidth, kHeight);
     if (!image_) return;
     segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * kHeight,
                             IPC_CREAT | 0600);
     if (segment_.shmid < 0) return;
     void* address = shmat(segment_.shmid, nullptr, 0);
-    if (address != reinterpret_cast<void*>(-1)) segment_.shmaddr = image_->data = static_cast<char*>(address);
+    if (address != reinterpret_cast<void*>(-1))
+      segment_.shmaddr = image_->data = static_cast<char*>(address);
     attached_ = segment_.shmaddr && XShmAttach(display, &segment_);
     XSync(display, False);
     shmctl(segment_.shmid, IPC_RMID, nullptr);
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
   Display* x = display.get();
   if (!XShmQueryExtension(x)) return Fail("the display has no shared images");
   const int screen = DefaultScreen(x);
-  const Window window = XCreateSimpleWindow(x, RootWindow(x, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
+  const Window window =
+      XCreateSimpleWindow(x, RootWindow(x, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
   XMapWindow(x, window);
   const GC gc = XCreateGC(x, window, 0, nullptr);
   const SharedImage shared(x, screen);
