@@ -16,8 +16,10 @@ class PresentGate {
   static constexpr int kAssumedRefreshHz = 60;
 
   explicit PresentGate(int refresh_hz = 0) { SetRefreshRate(refresh_hz); }
-  void SetRefreshRate(int refresh_hz) {
-    interval_ns_ = kNsPerSecond / (refresh_hz > 0 ? refresh_hz : kAssumedRefreshHz);
+  void SetRefreshRate(int refresh_hz) { SetInterval(IntervalOf(refresh_hz)); }
+  void SetInterval(std::int64_t interval_ns) { interval_ns_ = interval_ns; }
+  static constexpr std::int64_t IntervalOf(int refresh_hz) {
+    return kNsPerSecond / (refresh_hz > 0 ? refresh_hz : kAssumedRefreshHz);
   }
 
   // Whether a picture goes out at virtual moment `now_ns`; counts it as sent when it does.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/hosts/final_screen.hpp"
+#include "platform/hosts/run/final_screen.hpp"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/hosts/clocked_audio.hpp"
+#include "platform/hosts/run/clocked_audio.hpp"
 
 #include <span>
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/hosts/captures.hpp"
+#include "platform/hosts/run/captures.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <span>
@@ -11,7 +13,7 @@
 #include "platform/capture/png_writer.hpp"
 #include "platform/capture/text_dump.hpp"
 #include "platform/clock.hpp"
-#include "platform/hosts/clocked_audio.hpp"
+#include "platform/hosts/run/clocked_audio.hpp"
 #include "platform/program_exit.hpp"
 
 namespace platform::hosts {
@@ -27,15 +29,68 @@ Result<void> SaveScreenshot(const std::string& file, ShotFormat format, const vg
   return capture::WriteRgbPng(file, frame);
 }
 
-std::string NextFreeName(const std::string& stem, std::string_view ending) {
-  for (int number = 1;; ++number) {
+Result<std::string> NextFreeName(const std::string& stem, std::string_view ending, int first) {
+  constexpr int kLastNumber = 9999;
+  for (int number = std::max(first, 1); number <= kLastNumber; ++number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-%04d", number);
     const std::string name = stem + suffix + std::string(ending);
     std::error_code error;
-    if (!std::filesystem::exists(name, error) && !error) return name;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(name, error));
+    if (error && error != std::errc::no_such_file_or_directory) {
+      return SystemFailure("cannot check the name " + name, error.value());
+    }
+    if (!exists) return name;
   }
+  return Failure{"every name from " + stem + "-0001" + std::string(ending) + " to -9999 is taken"};
 }
+
+namespace {
+
+bool EndsWithAnyCase(std::string_view text, std::string_view ending) {
+  if (text.size() <= ending.size()) return false;
+  const std::string_view tail = text.substr(text.size() - ending.size());
+  return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
+
+// A name the video can be streamed to as it is written, without seeking back: a pipe, a
+// terminal, a device; standard output among them.
+bool IsStream(const std::string& file) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+// The format a video file gets: its ending's, else the one asked for, else for a stream the
+// lossless MKV with the music.
+Result<capture::VideoFormat> VideoFormatFor(const std::string& file,
+                                            std::optional<capture::VideoFormat> asked) {
+  const std::optional<capture::VideoFormat> by_name = capture::VideoFormatOfFile(file);
+  const bool named = by_name && EndsWithAnyCase(file, capture::EndingOf(*by_name));
+  const bool stream = IsStream(file);
+  std::optional<capture::VideoFormat> format = named ? by_name : asked;
+  if (!format && stream) format = capture::VideoFormat::Mkv;
+  if (!format) {
+    return Failure{"the video file must end in " + std::string(capture::kVideoEndings) +
+                   " (or name its format with --video-format)"};
+  }
+  if (*format == capture::VideoFormat::Mp4 && stream) {
+    return Failure{"an MP4 cannot be streamed to " + file +
+                   ": it is finished by seeking back to its start (use --video-format mkv, webm or y4m)"};
+  }
+  return *format;
+}
+
+// NNNN of a name STEM-NNNN.ENDING that NextFreeName gave.
+int NumberOf(const std::string& name) {
+  const std::size_t dash = name.rfind('-');
+  return dash == std::string::npos ? 0 : std::atoi(name.c_str() + dash + 1);
+}
+
+}  // namespace
 
 // The mix as played: into the WAV file at once, and kept for the videos until the next retrace
 // (the window plays it on its audio thread).
@@ -84,9 +139,10 @@ class Captures::Mix final : public MixSink {
   bool keep_ = false;
 };
 
-Captures::Captures(const HostOptions& options, Reporter& reporter)
+Captures::Captures(const RunOptions& options, Reporter& reporter)
     : reporter_(reporter),
       video_file_(options.video_file),
+      video_format_(options.video_format),
       video_scale_(options.video_scale),
       recording_stem_(options.screenshot_stem),
       recording_format_(options.recording_format),
@@ -104,8 +160,8 @@ Captures::~Captures() = default;
 
 Result<void> Captures::Open() {
   if (video_file_.empty()) return {};
-  const std::optional<capture::VideoFormat> format = capture::VideoFormatOfFile(video_file_);
-  if (!format) return Failure{"the video file must end in " + std::string(capture::kVideoEndings)};
+  const Result<capture::VideoFormat> format = VideoFormatFor(video_file_, video_format_);
+  if (!format) return format.failure();
   Result<std::unique_ptr<capture::VideoWriter>> writer = capture::OpenVideoWriter(video_file_, *format, video_scale_);
   if (!writer) return Failure{"cannot write the video file " + video_file_ + ": " + writer.failure().reason,
                               writer.failure().system_error};
@@ -152,7 +208,7 @@ void Captures::Retrace(const Pc& pc) {
   }
   const std::int64_t now_ns = pc.clock().now_ns();
   last_retrace_ns_ = now_ns;
-  while (next_shot_ < timed_shots_.size() && *timed_shots_[next_shot_].at_ns <= now_ns) {
+  while (next_shot_ < timed_shots_.size() && *timed_shots_[next_shot_].at_ns < now_ns) {
     if (!Take(timed_shots_[next_shot_++], pc.vga())) throw ProgramExit{kExitPlatformFailure};
   }
   PassMix();
@@ -162,6 +218,12 @@ void Captures::Retrace(const Pc& pc) {
     if (video && video->writer) Check(*video, video->writer->WriteFrame(frame_));
   }
   if (progress_ && video_.writer) progress_->Update(now_ns, video_.writer->bytes_written());
+}
+
+void Captures::TakeShotsDueAtEnd(const Pc& pc) {
+  while (next_shot_ < timed_shots_.size() && *timed_shots_[next_shot_].at_ns <= pc.clock().now_ns()) {
+    if (!Take(timed_shots_[next_shot_++], pc.vga())) throw ProgramExit{kExitPlatformFailure};
+  }
 }
 
 void Captures::Finish(const Pc& pc, int status) {
@@ -183,6 +245,8 @@ void Captures::Finish(const Pc& pc, int status) {
   if (video_.writer) {
     if (Result<void> finished = video_.writer->Finish(); !finished) {
       reporter_.Fail("cannot write the video file " + video_.file + ": " + finished.failure().reason);
+    } else {
+      kept_.push_back(video_.file);
     }
     video_.writer.reset();
   }
@@ -198,7 +262,10 @@ void Captures::Finish(const Pc& pc, int status) {
   if (mix_->wav_open()) {
     if (Result<void> closed = mix_->CloseWav(); !closed) {
       reporter_.Fail("cannot write the sound file " + wav_file_ + ": " + closed.failure().reason);
-    } else if (silent) {
+      return;
+    }
+    kept_.push_back(wav_file_);
+    if (silent) {
       reporter_.Report("no sound was played, so " + wav_file_ + " holds " +
                        SecondsText(pc.clock().now_ns()) + " s of silence");
     }
@@ -237,10 +304,25 @@ MixSink* Captures::MixFor(const AudioFormat& format) {
   return mix_.get();
 }
 
+Result<std::string> Captures::SaveScreenshotKey(const vga::Vga& vga) {
+  const Result<std::string> name = NextFreeName(recording_stem_, ".png", last_key_number_ + 1);
+  if (!name) return Failure{"cannot save a screenshot: " + name.failure().reason};
+  if (Result<void> saved = SaveScreenshot(*name, ShotFormat::Png, vga); !saved) {
+    return Failure{"cannot write the screenshot " + *name + ": " + saved.failure().reason};
+  }
+  last_key_number_ = NumberOf(*name);
+  kept_.push_back(*name);
+  return *name;
+}
+
 Result<std::string> Captures::StartRecording() {
   if (recording_) return recording_->file;
   if (finished_) return Failure{"the run has ended: nothing more to record"};
-  const std::string file = NextFreeName(recording_stem_, capture::EndingOf(recording_format_));
+  const Result<std::string> name = NextFreeName(recording_stem_, capture::EndingOf(recording_format_),
+                                                last_key_number_ + 1);
+  if (!name) return Failure{"cannot record: " + name.failure().reason};
+  const std::string& file = *name;
+  last_key_number_ = NumberOf(file);
   Result<std::unique_ptr<capture::VideoWriter>> writer = capture::OpenVideoWriter(file, recording_format_, 1);
   if (!writer) return Failure{"cannot record to " + file + ": " + writer.failure().reason,
                               writer.failure().system_error};
@@ -258,6 +340,7 @@ Result<std::string> Captures::StopRecording() {
   if (Result<void> finished = ended->writer->Finish(); !finished)
     return Failure{"cannot write the recording " + ended->file + ": " + finished.failure().reason};
   mix_->Keep(video_.writer != nullptr);
+  kept_.push_back(ended->file);
   return ended->file;
 }
 
@@ -268,6 +351,7 @@ bool Captures::Take(const ScheduledShot& shot, const vga::Vga& vga) {
     reporter_.Fail(std::string("cannot write ") + what + shot.file + ": " + saved.failure().reason);
     return false;
   }
+  kept_.push_back(shot.file);
   return true;
 }
 

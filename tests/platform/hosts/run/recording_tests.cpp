@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The recording key's videos and the progress line: frames from the retraces between start and
 // stop, the mix played meanwhile, files numbered on.
-#include "platform/hosts/captures.hpp"
+#include "platform/hosts/run/captures.hpp"
 #include "platform/program_exit.hpp"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/hosts/clocked_audio.hpp"
-#include "platform/hosts/progress_line.hpp"
+#include "platform/hosts/run/clocked_audio.hpp"
+#include "platform/hosts/run/progress_line.hpp"
 #include "support/counting_source.hpp"
 #include "support/decoded_video.hpp"
 #include "support/sound_files.hpp"
@@ -20,7 +20,7 @@
 namespace {
 
 using platform::hosts::Captures;
-using platform::hosts::HostOptions;
+using platform::hosts::RunOptions;
 using testing_support::DecodedVideo;
 
 constexpr platform::AudioFormat kMix{22'050, 1};
@@ -28,8 +28,8 @@ constexpr platform::AudioFormat kMix{22'050, 1};
 // A fresh PC whose retraces feed `captures`, with the mix on the virtual clock from 0.5 s.
 class Recording : public ::testing::Test {
  protected:
-  static HostOptions RecordingInto(const sound_fixtures::TempFolder& folder) {
-    HostOptions options;
+  static RunOptions RecordingInto(const sound_fixtures::TempFolder& folder) {
+    RunOptions options;
     options.screenshot_stem = folder / "rec";
     options.recording_format = platform::capture::VideoFormat::Mkv;
     return options;
@@ -47,7 +47,7 @@ class Recording : public ::testing::Test {
   }
 
   sound_fixtures::TempFolder folder_;
-  HostOptions options_ = RecordingInto(folder_);
+  RunOptions options_ = RecordingInto(folder_);
   testing_support::RecordingReporter reporter_;
   Captures captures_{options_, reporter_};
   testing_support::CountingSource source_{kMix.channels};

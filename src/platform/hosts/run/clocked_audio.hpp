@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/audio.hpp"
-#include "platform/hosts/mix_sink.hpp"
+#include "platform/hosts/run/mix_sink.hpp"
 
 namespace platform::hosts {
 

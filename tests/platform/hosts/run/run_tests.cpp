@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The headless host: the mix on the virtual clock.
-#include "platform/hosts/headless/headless_host.hpp"
+// The run on the face nobody watches: the mix on the virtual clock, the end of a hopeless wait.
+#include "platform/hosts/run/run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/hosts/headless/headless_face.hpp"
 #include "platform/program_exit.hpp"
 #include "support/case_name.hpp"
 #include "support/counting_source.hpp"
@@ -17,9 +18,10 @@ namespace {
 
 using testing_support::CountingSource;
 
-TEST(HeadlessHost, FeedsTheStreamAtEachRetraceUntilItCloses) {
+TEST(HeadlessRun, FeedsTheStreamAtEachRetraceUntilItCloses) {
   testing_support::RecordingReporter reporter;
-  platform::hosts::HeadlessHost host({}, reporter);
+  platform::hosts::HeadlessFace face;
+  platform::hosts::Run host(face, {}, reporter);
   platform::Pc pc(host, ".");
   CountingSource source(2);
   {
@@ -33,9 +35,10 @@ TEST(HeadlessHost, FeedsTheStreamAtEachRetraceUntilItCloses) {
   EXPECT_EQ(source.frames, 2 * 44'100) << "rendered after the stream closed";
 }
 
-TEST(HeadlessHost, StreamOpenedLaterStartsAtTheTimeItOpens) {
+TEST(HeadlessRun, StreamOpenedLaterStartsAtTheTimeItOpens) {
   testing_support::RecordingReporter reporter;
-  platform::hosts::HeadlessHost host({}, reporter);
+  platform::hosts::HeadlessFace face;
+  platform::hosts::Run host(face, {}, reporter);
   platform::Pc pc(host, ".");
   pc.Advance(platform::kNsPerSecond);  // the 70th retrace is at exactly 1 s
   CountingSource source(1);
@@ -68,9 +71,10 @@ class EndlessRun : public testing::TestWithParam<EndlessCase> {};
 TEST_P(EndlessRun, EndsWithStatus4OnlyWhenNoKeyCanCome) {
   const EndlessCase& c = GetParam();
   testing_support::RecordingReporter reporter;
-  platform::hosts::HostOptions options;
+  platform::hosts::RunOptions options;
   if (c.stop_after_s) options.stop_after_ns = static_cast<std::int64_t>(*c.stop_after_s * 1e9);
-  platform::hosts::HeadlessHost host(options, reporter);
+  platform::hosts::HeadlessFace face;
+  platform::hosts::Run host(face, options, reporter);
   platform::Pc pc(host, ".", testing_support::Keys(c.keys));
   int status = -1;
   try {

@@ -13,9 +13,9 @@
 #include "platform/capture/video_writer.hpp"
 #include "platform/capture/wav_writer.hpp"
 #include "platform/failure.hpp"
-#include "platform/hosts/host_options.hpp"
-#include "platform/hosts/mix_sink.hpp"
-#include "platform/hosts/progress_line.hpp"
+#include "platform/hosts/run/run_options.hpp"
+#include "platform/hosts/run/mix_sink.hpp"
+#include "platform/hosts/run/progress_line.hpp"
 #include "platform/pc.hpp"
 #include "platform/vga/render.hpp"
 
@@ -25,15 +25,20 @@ namespace platform::hosts {
 // dump (the one line "graphics" in graphics mode).
 Result<void> SaveScreenshot(const std::string& file, ShotFormat format, const vga::Vga& vga);
 
-// The next free name STEM-NNNN.ENDING in the current folder.
-std::string NextFreeName(const std::string& stem, std::string_view ending);
+// The first free name STEM-NNNN.ENDING with NNNN from `first` to 9999; a failure when all are
+// taken or a name cannot be checked (the folder cannot be searched, the name is too long).
+Result<std::string> NextFreeName(const std::string& stem, std::string_view ending, int first = 1);
+
+// What a capture does at the retraces: the screen at each retrace, from the first at 1/70 s,
+// is one video frame, shown from its index / 70 s on. A screenshot at T is taken of the frame a
+// viewer of the video sees at T: at the first retrace after T.
 
 // Every output asked for is written whole or failed through the reporter with its file and
 // reason; a failure during the run ends it (ProgramExit 1) with the other files dropped. A
 // recording the user started from the window is told of and dropped, the run goes on.
 class Captures {
  public:
-  Captures(const HostOptions& options, Reporter& reporter);
+  Captures(const RunOptions& options, Reporter& reporter);
   ~Captures();
   Captures(const Captures&) = delete;
   Captures& operator=(const Captures&) = delete;
@@ -43,6 +48,8 @@ class Captures {
 
   // Takes the shots due, the video frame and the recording's.
   void Retrace(const Pc& pc);
+  // The run ends at this retrace: the shots asked for up to and at it show its frame.
+  void TakeShotsDueAtEnd(const Pc& pc);
   // The shots taken at the end, the shots the run never reached, and the files put in place;
   // after a run that ended with a platform failure the streamed files are dropped instead.
   void Finish(const Pc& pc, int status);
@@ -51,10 +58,14 @@ class Captures {
   // first format asked for; nullptr when a later stream has another format.
   MixSink* MixFor(const AudioFormat& format);
 
+  // The screenshot key: the screen as STEM-NNNN.png (its name, or why not).
+  Result<std::string> SaveScreenshotKey(const vga::Vga& vga);
   // The recording key: starts one to STEM-NNNN.EXT (its name, or why not) or ends it.
   Result<std::string> StartRecording();
   Result<std::string> StopRecording();
   bool recording() const { return recording_ != nullptr; }
+  // The files finished whole, in the order they were.
+  const std::vector<std::string>& kept() const { return kept_; }
 
  private:
   class Mix;
@@ -78,10 +89,13 @@ class Captures {
   std::size_t next_shot_ = 0;
   vga::IndexedFrame frame_;
   std::string video_file_;
+  std::optional<capture::VideoFormat> video_format_;
   int video_scale_;
   Video video_;
   std::unique_ptr<Video> recording_;
   std::string recording_stem_;
+  int last_key_number_ = 0;  // the number the host keys last saved under
+  std::vector<std::string> kept_;
   capture::VideoFormat recording_format_;
   std::optional<ProgressLine> progress_;
   std::optional<std::int64_t> stop_after_ns_;

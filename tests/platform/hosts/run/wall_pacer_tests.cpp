@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Real-time pacing, on a clock the test moves itself.
-#include "platform/hosts/wall_pacer.hpp"
+#include "platform/hosts/run/wall_pacer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Captures: every output asked for is written whole, or failed with its file and the reason,
 // leaving nothing half-written under the user's name.
-#include "platform/hosts/captures.hpp"
+#include "platform/hosts/run/captures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/signals.hpp"
+#include "platform/hosts/run/signals.hpp"
 #include "platform/program_exit.hpp"
 #include "support/case_name.hpp"
 #include "support/sound_files.hpp"
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::hosts::Captures;
-using platform::hosts::HostOptions;
+using platform::hosts::RunOptions;
 using platform::hosts::ShotFormat;
 
 enum class Kind { Screenshot, TimedText, TextDump, Video, Wav };
@@ -46,13 +46,16 @@ struct OutputCase {
 };
 void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.what; }
 
-HostOptions OptionsFor(Kind kind, const std::string& path) {
-  HostOptions options;
+RunOptions OptionsFor(Kind kind, const std::string& path) {
+  RunOptions options;
   switch (kind) {
     case Kind::Screenshot: options.screenshots.push_back({0, path, ShotFormat::Png}); break;
     case Kind::TimedText: options.screenshots.push_back({0, path, ShotFormat::Text}); break;
     case Kind::TextDump: options.screenshots.push_back({std::nullopt, path, ShotFormat::Text}); break;
-    case Kind::Video: options.video_file = path; break;  // the path as the test made it
+    case Kind::Video:  // the path as the test made it; a device named for the stream without a muxer
+      options.video_file = path;
+      options.video_format = platform::capture::VideoFormat::Y4m;
+      break;
     case Kind::Wav: options.wav_file = path; break;
   }
   return options;
@@ -162,7 +165,7 @@ TEST(Captures, StreamedFilesAreWholeAfterAnInterruptionAndGoneAfterAFailure) {
   for (const int status : {platform::hosts::SignalStatus(2), platform::kExitStopAfter,
                            platform::kExitPlatformFailure}) {
     sound_fixtures::TempFolder folder;
-    HostOptions options;
+    RunOptions options;
     options.video_file = folder / "v.y4m";
     options.wav_file = folder / "m.wav";
     testing_support::RecordingReporter reporter;
@@ -195,7 +198,7 @@ TEST(Captures, StreamedFilesAreWholeAfterAnInterruptionAndGoneAfterAFailure) {
 
 TEST(Captures, ScreenshotTheRunNeverReachedIsAFailure) {
   sound_fixtures::TempFolder folder;
-  HostOptions options;
+  RunOptions options;
   options.screenshots.push_back({1000 * platform::kNsPerSecond, folder / "late.png", ShotFormat::Png});
   options.screenshots.push_back({platform::kNsPerSecond / 2, folder / "early.png", ShotFormat::Png});
   testing_support::RecordingReporter reporter;
@@ -214,7 +217,7 @@ TEST(Captures, ScreenshotTheRunNeverReachedIsAFailure) {
 // Without a sound card the WAV still spans the run, so it lines up with a video of it.
 TEST(Captures, WavWithoutSoundIsTheRunsLengthOfSilenceSaidOnce) {
   sound_fixtures::TempFolder folder;
-  HostOptions options;
+  RunOptions options;
   options.wav_file = folder / "m.wav";
   testing_support::RecordingReporter reporter;
   testing_support::TestPc test;
@@ -234,7 +237,7 @@ TEST(Captures, WavWithoutSoundIsTheRunsLengthOfSilenceSaidOnce) {
 
 // A pipe or a device is written directly: there is no folder to put a temporary name in.
 TEST(Captures, DeviceIsWrittenDirectly) {
-  HostOptions options;
+  RunOptions options;
   options.screenshots.push_back({std::nullopt, "/dev/null", ShotFormat::Text});
   testing_support::RecordingReporter reporter;
   testing_support::TestPc test;
@@ -253,7 +256,7 @@ TEST(Captures, EncodedVideoIsInPlaceOnlyWhenFinished) {
     for (const int status : {platform::kExitStopAfter, platform::kExitPlatformFailure}) {
       SCOPED_TRACE(std::string(ending) + ", status " + std::to_string(status));
       sound_fixtures::TempFolder folder;
-      HostOptions options;
+      RunOptions options;
       options.video_file = folder / (std::string("v") + ending);
       testing_support::RecordingReporter reporter;
       testing_support::TestPc test;

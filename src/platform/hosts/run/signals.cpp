@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/hosts/signals.hpp"
+#include "platform/hosts/run/signals.hpp"
 
 #include <signal.h>
 

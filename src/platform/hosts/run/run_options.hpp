@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// What the command line asks of a host: captures, a safety net and window settings.
+// What the command line asks of a run, whatever face shows it: captures and a safety net.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,16 +18,16 @@ struct ScheduledShot {
   ShotFormat format = ShotFormat::Png;
 };
 
-struct HostOptions {
+struct RunOptions {
   std::vector<ScheduledShot> screenshots;
-  std::string video_file;  // empty = none; the format from its ending
+  std::string video_file;  // empty = none
+  // The video's format where its name tells none (standard output, a pipe); else from its ending.
+  std::optional<capture::VideoFormat> video_format;
   int video_scale = 1;     // the video is N times 640x480
   std::string wav_file;    // empty = none
   std::optional<std::int64_t> stop_after_ns;
-  bool fullscreen = false;
-  int scale = 0;  // 0 = the largest multiple of 640x480 fitting the desktop, up to 2
-  std::string screenshot_stem;  // a screenshot key saves STEM-0001.png, STEM-0002.png, ...
-  capture::VideoFormat recording_format = capture::VideoFormat::Mkv;  // the recording key's, as STEM-0001.mkv
+  std::string screenshot_stem;  // the host keys save STEM-0001.png, STEM-0002.mkv, ...
+  capture::VideoFormat recording_format = capture::VideoFormat::Mkv;  // the recording key's
 };
 
 }  // namespace platform::hosts

@@ -25,5 +25,7 @@ class SignalWatch {
 std::optional<int> CaughtSignal();
 // The status a program ends with after `signal`.
 constexpr int SignalStatus(int signal) { return kExitSignalBase + signal; }
+// Ctrl+C typed where it is a key (the window, a terminal in raw mode): SIGINT's status.
+inline constexpr int kExitInterrupted = SignalStatus(2);
 
 }  // namespace platform::hosts

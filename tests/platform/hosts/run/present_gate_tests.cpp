@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // How many of a second's 70 retraces reach the display, for displays of several rates.
-#include "platform/hosts/present_gate.hpp"
+#include "platform/hosts/run/present_gate.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/hosts/progress_line.hpp"
+#include "platform/hosts/run/progress_line.hpp"
 
 #include <unistd.h>
 
