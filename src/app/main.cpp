@@ -11,6 +11,20 @@
 #include "platform/standard_descriptors.hpp"
 #include "app/program.hpp"
 
+namespace {
+
+// "-" names standard output, as in most tools that write files.
+void NameStandardOutput(app::Options& options) {
+  const auto named = [](std::string& file) {
+    if (file == "-") file = "/dev/stdout";
+  };
+  named(options.video_file);
+  named(options.wav_file);
+  for (app::Screenshot& shot : options.screenshots) named(shot.file);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::FillStandardDescriptors();
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -32,6 +46,7 @@ int main(int argc, char** argv) {
     return platform::kExitNormal;
   }
   app::Options options = std::get<app::Options>(parsed);
+  NameStandardOutput(options);
   const app::DataFolderChoice data = app::FindDataFolder(app::InstalledPlaces(options.data_dir));
   if (const auto* bad_folder = std::get_if<std::string>(&data)) {
     app::PrintFailure(*bad_folder + " (try --help)");

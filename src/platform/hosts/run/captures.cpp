@@ -72,7 +72,7 @@ Result<capture::VideoFormat> VideoFormatFor(const std::string& file,
   const bool named = by_name && EndsWithAnyCase(file, capture::EndingOf(*by_name));
   const bool stream = IsStream(file);
   std::optional<capture::VideoFormat> format = named ? by_name : asked;
-  if (!format && stream) format = capture::VideoFormat::Mkv;
+  if (!format && (stream || file == "/dev/stdout")) format = capture::VideoFormat::Mkv;
   if (!format) {
     return Failure{"the video file must end in " + std::string(capture::kVideoEndings) +
                    " (or name its format with --video-format)"};

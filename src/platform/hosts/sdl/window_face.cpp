@@ -11,6 +11,7 @@
 #include "platform/hosts/sdl/renderer_choice.hpp"
 #include "platform/hosts/sdl/sdl_handles.hpp"
 #include "platform/hosts/sdl/sdl_keys.hpp"
+#include "platform/hosts/sdl/x_connection.hpp"
 #include "platform/hosts/text_keys.hpp"
 
 namespace platform::hosts {
@@ -52,6 +53,7 @@ struct WindowFace::Window {
   int refresh_hz = 0;
   bool recording = false;
   std::string message;
+  ScreenImage stamped;  // the screen with the message over it, while there is one
 };
 
 Result<std::unique_ptr<WindowFace>> WindowFace::Open(const WindowOptions& options, Reporter& reporter) {
@@ -83,13 +85,22 @@ Result<std::unique_ptr<WindowFace>> WindowFace::Open(const WindowOptions& option
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   w->presenter = sdl::MakePresenter(*w->window, w->renderer, draws_on_cpu);
   if (!w->presenter) return NoDisplay("renderer");
+  sdl::WatchXConnection(*w->window);
   w->ReadRefreshRate();
   SDL_StartTextInput();
   return std::make_unique<WindowFace>(std::move(w));
 }
 
 WindowFace::WindowFace(std::unique_ptr<Window> window) : window_(std::move(window)) {}
-WindowFace::~WindowFace() = default;
+
+WindowFace::~WindowFace() {
+  if (!sdl::XConnectionLost()) return;
+  // Closing any of them would talk to a display that is gone; the program ends next.
+  static_cast<void>(window_->presenter.release());
+  static_cast<void>(window_->renderer.release());
+  static_cast<void>(window_->window.release());
+  window_->library.Abandon();
+}
 
 std::int64_t WindowFace::present_interval_ns() const {
   const int hz = window_->refresh_hz > 0 ? window_->refresh_hz : kAssumedRefreshHz;
@@ -116,13 +127,16 @@ void WindowFace::Window::ReadRefreshRate() {
 void WindowFace::Window::UpdateTitle() {
   std::string title = kTitle;
   if (recording) title += " (recording)";
-  if (!message.empty()) title += " - " + message;
   SDL_SetWindowTitle(window.get(), title.c_str());
 }
 
 FaceInput WindowFace::Poll() {
   Window& w = *window_;
   FaceInput input;
+  if (sdl::XConnectionLost()) {
+    input.gone = "the connection to the X server was lost";
+    return input;
+  }
   // SDL's event pump reads the connection several times over, and under X most frames bring
   // nothing but the shared image's completions. It still runs a few times a second for what
   // SDL does on its own, such as keeping the screen saver off.
@@ -159,9 +173,16 @@ FaceInput WindowFace::Poll() {
 
 void WindowFace::Present(const Screen& screen, bool whole) {
   Window& w = *window_;
+  if (sdl::XConnectionLost()) return;
   const bool all = whole || w.redraw;
   if (!screen.changed && !all) return;
-  w.presenter->Present(*screen.image, all);
+  if (w.message.empty()) {
+    w.presenter->Present(*screen.image, all);
+  } else {
+    w.stamped = *screen.image;
+    w.stamped.Stamp(w.message);
+    w.presenter->Present(w.stamped, true);
+  }
   w.redraw = false;
 }
 
@@ -176,7 +197,7 @@ void WindowFace::WaitForInput(std::int64_t ns) {
 
 void WindowFace::ShowMessage(std::string_view text) {
   window_->message = text;
-  window_->UpdateTitle();
+  window_->redraw = true;  // drawn over the picture, or taken off it
 }
 
 void WindowFace::ShowRecording(bool recording) {
