@@ -69,8 +69,8 @@ void PutMessage(std::string_view text, CellGrid& cells) {
 
 }  // namespace
 
-struct TerminalFace::Screen {
-  Screen()
+struct TerminalFace::Terminal {
+  Terminal()
       : depth(terminal::ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"))), writer(depth) {
     const PictureMode mode = terminal::DetectPictureMode();
     if (mode != PictureMode::HalfBlocks) image.emplace(mode);
@@ -113,15 +113,15 @@ std::optional<Failure> TerminalFace::Unusable() {
 
 Result<std::unique_ptr<TerminalFace>> TerminalFace::Open() {
   if (std::optional<Failure> unusable = Unusable()) return *unusable;
-  auto screen = std::make_unique<Screen>();
-  if (isatty(STDIN_FILENO) == 1) screen->input_fd = STDIN_FILENO;
-  return std::make_unique<TerminalFace>(std::move(screen));
+  auto terminal = std::make_unique<Terminal>();
+  if (isatty(STDIN_FILENO) == 1) terminal->input_fd = STDIN_FILENO;
+  return std::make_unique<TerminalFace>(std::move(terminal));
 }
 
-TerminalFace::TerminalFace(std::unique_ptr<Screen> screen) : screen_(std::move(screen)) {}
+TerminalFace::TerminalFace(std::unique_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {}
 TerminalFace::~TerminalFace() = default;
 
-void TerminalFace::Screen::Enter() {
+void TerminalFace::Terminal::Enter() {
   if (entered) return;
   entered = true;
   if (Result<void> done = state.Enter(input_fd, STDOUT_FILENO); !done) Fail(done.failure());
@@ -131,7 +131,7 @@ void TerminalFace::Screen::Enter() {
 std::int64_t TerminalFace::present_interval_ns() const { return kFrameIntervalNs; }
 
 FaceInput TerminalFace::Poll() {
-  Screen& s = *screen_;
+  Terminal& s = *terminal_;
   s.Enter();
   FaceInput input;
   const WallClock::time_point now = WallClock::now();
@@ -164,12 +164,12 @@ FaceInput TerminalFace::Poll() {
 void TerminalFace::Wait(std::int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
 
 void TerminalFace::WaitForInput(std::int64_t ns) {
-  if (screen_->input_fd < 0) return Wait(ns);
-  pollfd ready{screen_->input_fd, POLLIN, 0};
+  if (terminal_->input_fd < 0) return Wait(ns);
+  pollfd ready{terminal_->input_fd, POLLIN, 0};
   poll(&ready, 1, static_cast<int>(ns / 1'000'000));
 }
 
-void TerminalFace::Screen::Send(std::string_view bytes) {
+void TerminalFace::Terminal::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -179,19 +179,19 @@ void TerminalFace::Screen::Send(std::string_view bytes) {
 }
 
 // Thrown from the run's retrace: the run ends with its captures, the terminal put back first.
-void TerminalFace::Screen::Fail(const Failure& failure) {
+void TerminalFace::Terminal::Fail(const Failure& failure) {
   state.Restore();
   throw std::runtime_error(failure.reason);
 }
 
-void TerminalFace::Present(const hosts::Screen& screen, bool whole) {
-  Screen& s = *screen_;
+void TerminalFace::Present(const Screen& screen, bool whole) {
+  Terminal& s = *terminal_;
   s.Enter();
   if (whole) s.redraw = true;
   s.Draw(screen.vga, screen.changed, screen.now_ns);
 }
 
-void TerminalFace::Screen::Draw(const vga::Vga& vga, bool changed, std::int64_t now_ns) {
+void TerminalFace::Terminal::Draw(const vga::Vga& vga, bool changed, std::int64_t now_ns) {
   // Both flags are taken, so neither lingers for the next frame.
   const bool resized = state.TakeResized();
   const bool resumed = state.TakeResumed();
@@ -222,7 +222,7 @@ void TerminalFace::Screen::Draw(const vga::Vga& vga, bool changed, std::int64_t 
   redraw = false;
 }
 
-void TerminalFace::Screen::DrawImage(const vga::Vga& vga, std::int64_t now_ns, CellGrid& cells) {
+void TerminalFace::Terminal::DrawImage(const vga::Vga& vga, std::int64_t now_ns, CellGrid& cells) {
   const bool was_graphics = shown_mode == vga::VideoMode::Graphics;
   if (vga.mode() == vga::VideoMode::Text) {
     if (was_graphics && !redraw) {
@@ -248,18 +248,18 @@ void TerminalFace::Screen::DrawImage(const vga::Vga& vga, std::int64_t now_ns, C
 }
 
 void TerminalFace::ShowMessage(std::string_view text) {
-  screen_->message = text;
-  screen_->redraw = true;
+  terminal_->message = text;
+  terminal_->redraw = true;
 }
 
 Result<std::unique_ptr<Speaker>> TerminalFace::OpenSpeaker(const AudioFormat& format) {
   // The audio library may have written to the terminal while it looked for a device.
-  screen_->redraw = true;
+  terminal_->redraw = true;
   return audio::OpenSdlSpeaker(format);
 }
 
 void TerminalFace::Leave(const vga::Vga&) {
-  Screen& s = *screen_;
+  Terminal& s = *terminal_;
   if (s.image && s.state.active()) {
     // Some terminals keep a kitty image after the alternate screen is left.
     std::string removal;

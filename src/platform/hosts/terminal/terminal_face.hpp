@@ -19,15 +19,15 @@ class TerminalFace final : public Face {
   // Fails as Unusable() says. The terminal is taken over at the first present, after the run
   // has set up its signal handling, which the terminal's own handlers pass signals on to.
   static Result<std::unique_ptr<TerminalFace>> Open();
-  struct Screen;  // everything terminal, made by Open
-  explicit TerminalFace(std::unique_ptr<Screen> screen);
+  struct Terminal;  // everything terminal, made by Open
+  explicit TerminalFace(std::unique_ptr<Terminal> terminal);
   ~TerminalFace() override;
   TerminalFace(const TerminalFace&) = delete;
   TerminalFace& operator=(const TerminalFace&) = delete;
 
   // At most 35 pictures a second: a terminal over a slow link takes no more.
   std::int64_t present_interval_ns() const override;
-  void Present(const hosts::Screen& screen, bool whole) override;
+  void Present(const Screen& screen, bool whole) override;
   FaceInput Poll() override;
   void Wait(std::int64_t ns) override;
   void WaitForInput(std::int64_t ns) override;
@@ -37,7 +37,7 @@ class TerminalFace final : public Face {
   void Leave(const vga::Vga& vga) override;
 
  private:
-  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Terminal> terminal_;
 };
 
 }  // namespace platform::hosts
