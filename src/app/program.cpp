@@ -66,28 +66,20 @@ class StandardErrorReporter final : public platform::Reporter {
   void Report(const std::string& line) override { PrintFailure(line); }
 };
 
-template <typename ChosenFace>
-platform::Result<std::unique_ptr<platform::hosts::Face>> Opened(platform::Result<std::unique_ptr<ChosenFace>> face) {
-  if (!face) return face.failure();
-  return std::unique_ptr<platform::hosts::Face>(std::move(*face));
-}
-
 platform::Result<std::unique_ptr<platform::hosts::Face>> MakeFace(const Options& options,
                                                                   platform::Reporter& reporter) {
   using platform::hosts::Face;
 #ifdef __EMSCRIPTEN__
   static_cast<void>(reporter);
   // In the page a flat-out run still lets the page breathe; any other is the page itself.
-  if (options.headless) return std::unique_ptr<Face>(std::make_unique<platform::hosts::YieldingHeadlessFace>());
-  return std::unique_ptr<Face>(std::make_unique<platform::hosts::WebFace>());
+  return options.headless ? platform::hosts::OpenYieldingHeadlessFace() : platform::hosts::OpenPageFace();
 #else
-  using platform::hosts::TerminalFace;
   if (options.headless) return std::unique_ptr<Face>(std::make_unique<platform::hosts::HeadlessFace>());
-  if (options.display == Display::Terminal) return Opened(TerminalFace::Open());
-  auto window = Opened(platform::hosts::WindowFace::Open({options.fullscreen, options.scale}, reporter));
+  if (options.display == Display::Terminal) return platform::hosts::OpenTerminalFace();
+  auto window = platform::hosts::OpenWindowFace({options.fullscreen, options.scale}, reporter);
   // No display (over SSH, on a console): the terminal, when standard output is one.
-  if (!window && options.display == Display::Automatic && !TerminalFace::Unusable()) {
-    return Opened(TerminalFace::Open());
+  if (!window && options.display == Display::Automatic && !platform::hosts::TerminalUnusable()) {
+    return platform::hosts::OpenTerminalFace();
   }
   return window;
 #endif

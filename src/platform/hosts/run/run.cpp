@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include "platform/hosts/run/clocked_audio.hpp"
-#include "platform/hosts/run/final_screen.hpp"
+#include "platform/capture/text_dump.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
 
@@ -265,13 +266,17 @@ int Run::Finish(const Pc& pc, int status) {
   return status;
 }
 
+// What stays behind at exit: the final text screen on standard output, the way it stayed on the
+// DOS console, coloured on a terminal; nothing in graphics mode, whose text is not on show.
 void Run::PrintFinalScreen(const vga::Vga& vga) {
   if (vga.mode() != vga::VideoMode::Text) return;
   if (standard_output_) {
     reporter_.Report("the final screen is not printed: standard output carries " + *standard_output_);
     return;
   }
-  hosts::PrintFinalScreen(vga);
+  const std::string text = capture::TerminalText(vga, isatty(STDOUT_FILENO) == 1);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace platform::hosts

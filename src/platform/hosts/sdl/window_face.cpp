@@ -37,31 +37,55 @@ Failure NoDisplay(const char* what) {
           "); run with --headless to do without one"};
 }
 
-}  // namespace
+class WindowFace final : public Face {
+ public:
+  // Why the window cannot be opened, or nullopt once it is.
+  std::optional<Failure> Open(const WindowOptions& options, Reporter& reporter);
+  ~WindowFace() override;
 
-struct WindowFace::Window {
+  bool wants_image() const override { return true; }
+  std::int64_t present_interval_ns() const override {
+    return 1'000'000'000 / (refresh_hz_ > 0 ? refresh_hz_ : kAssumedRefreshHz);
+  }
+  void Present(const Screen& screen, bool whole) override;
+  FaceInput Poll() override;
+  void Wait(std::int64_t ns) override {
+    if (ns >= 1'000'000) SDL_Delay(static_cast<Uint32>(ns / 1'000'000));
+  }
+  void WaitForInput(std::int64_t ns) override { SDL_WaitEventTimeout(nullptr, static_cast<int>(ns / 1'000'000)); }
+  void ShowMessage(std::string_view text) override {
+    message_ = text;
+    redraw_ = true;  // drawn over the picture, or taken off it
+  }
+  void ShowRecording(bool recording) override {
+    SDL_SetWindowTitle(window_.get(), recording ? "Silver Lagoon (recording)" : kTitle);
+  }
+  void ToggleFullscreen() override;
+  Result<std::unique_ptr<Speaker>> OpenSpeaker(const AudioFormat& format) override {
+    return audio::OpenSdlSpeaker(format);
+  }
+  bool keeps_final_screen() const override { return true; }
+
+ private:
   void HandleDisplayEvent(const SDL_Event& event);
   void ReadRefreshRate();
-  void UpdateTitle();
 
-  sdl::Library library;  // first in, last out
-  sdl::WindowPtr window;
-  sdl::RendererPtr renderer;  // none when we draw into the window surface
-  std::unique_ptr<sdl::Presenter> presenter;
-  bool redraw = true;         // the window needs drawing even if the screen is unchanged
-  int frames_since_pump = 0;  // shown without running SDL's event pump
-  int refresh_hz = 0;
-  bool recording = false;
-  std::string message;
-  ScreenImage stamped;  // the screen with the message over it, while there is one
+  sdl::Library library_;  // first in, last out
+  sdl::WindowPtr window_;
+  sdl::RendererPtr renderer_;  // none when we draw into the window surface
+  std::unique_ptr<sdl::Presenter> presenter_;
+  bool redraw_ = true;         // the window needs drawing even if the screen is unchanged
+  int frames_since_pump_ = 0;  // shown without running SDL's event pump
+  int refresh_hz_ = 0;
+  std::string message_;
+  ScreenImage stamped_;  // the screen with the message over it, while there is one
 };
 
-Result<std::unique_ptr<WindowFace>> WindowFace::Open(const WindowOptions& options, Reporter& reporter) {
+std::optional<Failure> WindowFace::Open(const WindowOptions& options, Reporter& reporter) {
   // Signals are the run's to turn into exit statuses, not SDL's to turn into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  auto w = std::make_unique<Window>();
   const std::optional<bool> draws_on_cpu = sdl::FirstRendererDrawsOnCpu();  // before SDL starts here
-  if (!w->library.Init()) return NoDisplay("SDL video");
+  if (!library_.Init()) return NoDisplay("SDL video");
   if (DrawsNowhere()) {
     SDL_SetError("only the %s video driver is available", SDL_GetCurrentVideoDriver());
     return NoDisplay("SDL video");
@@ -79,59 +103,45 @@ Result<std::unique_ptr<WindowFace>> WindowFace::Open(const WindowOptions& option
   const int y = usable.h > 0 ? usable.y + (usable.h - window.size.height) / 2 : SDL_WINDOWPOS_CENTERED;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window.reset(SDL_CreateWindow(kTitle, x, y, window.size.width, window.size.height, flags));
-  if (!w->window) return NoDisplay("window");
-  SDL_SetWindowMinimumSize(w->window.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
+  window_.reset(SDL_CreateWindow(kTitle, x, y, window.size.width, window.size.height, flags));
+  if (!window_) return NoDisplay("window");
+  SDL_SetWindowMinimumSize(window_.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  w->presenter = sdl::MakePresenter(*w->window, w->renderer, draws_on_cpu);
-  if (!w->presenter) return NoDisplay("renderer");
-  sdl::WatchXConnection(*w->window);
-  w->ReadRefreshRate();
+  presenter_ = sdl::MakePresenter(*window_, renderer_, draws_on_cpu);
+  if (!presenter_) return NoDisplay("renderer");
+  sdl::WatchXConnection(*window_);
+  ReadRefreshRate();
   SDL_StartTextInput();
-  return std::make_unique<WindowFace>(std::move(w));
+  return std::nullopt;
 }
-
-WindowFace::WindowFace(std::unique_ptr<Window> window) : window_(std::move(window)) {}
 
 WindowFace::~WindowFace() {
   if (!sdl::XConnectionLost()) return;
   // Closing any of them would talk to a display that is gone; the program ends next.
-  static_cast<void>(window_->presenter.release());
-  static_cast<void>(window_->renderer.release());
-  static_cast<void>(window_->window.release());
-  window_->library.Abandon();
-}
-
-std::int64_t WindowFace::present_interval_ns() const {
-  const int hz = window_->refresh_hz > 0 ? window_->refresh_hz : kAssumedRefreshHz;
-  return 1'000'000'000 / hz;
+  static_cast<void>(presenter_.release());
+  static_cast<void>(renderer_.release());
+  static_cast<void>(window_.release());
+  library_.Abandon();
 }
 
 // A window change or a lost render target: the next picture goes out whole.
-void WindowFace::Window::HandleDisplayEvent(const SDL_Event& event) {
+void WindowFace::HandleDisplayEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_RENDER_DEVICE_RESET: presenter->Reset(); [[fallthrough]];
+    case SDL_RENDER_DEVICE_RESET: presenter_->Reset(); [[fallthrough]];
     case SDL_WINDOWEVENT: ReadRefreshRate(); [[fallthrough]];
-    case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+    case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
     default: break;
   }
 }
 
 // The window may have moved to another display.
-void WindowFace::Window::ReadRefreshRate() {
+void WindowFace::ReadRefreshRate() {
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window.get());
-  refresh_hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
-}
-
-void WindowFace::Window::UpdateTitle() {
-  std::string title = kTitle;
-  if (recording) title += " (recording)";
-  SDL_SetWindowTitle(window.get(), title.c_str());
+  const int display = SDL_GetWindowDisplayIndex(window_.get());
+  refresh_hz_ = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
 FaceInput WindowFace::Poll() {
-  Window& w = *window_;
   FaceInput input;
   if (sdl::XConnectionLost()) {
     input.gone = "the connection to the X server was lost";
@@ -140,11 +150,11 @@ FaceInput WindowFace::Poll() {
   // SDL's event pump reads the connection several times over, and under X most frames bring
   // nothing but the shared image's completions. It still runs a few times a second for what
   // SDL does on its own, such as keeping the screen saver off.
-  if (!w.presenter->EventsForWindow() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) &&
-      ++w.frames_since_pump < kFramesPerPump) {
+  if (!presenter_->EventsForWindow() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) &&
+      ++frames_since_pump_ < kFramesPerPump) {
     return input;
   }
-  w.frames_since_pump = 0;
+  frames_since_pump_ = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -165,56 +175,39 @@ FaceInput WindowFace::Poll() {
       case SDL_TEXTINPUT:
         for (const Key& key : KeysForText(event.text.text)) input.keys.push_back(key);
         break;
-      default: w.HandleDisplayEvent(event); break;
+      default: HandleDisplayEvent(event); break;
     }
   }
   return input;
 }
 
 void WindowFace::Present(const Screen& screen, bool whole) {
-  Window& w = *window_;
   if (sdl::XConnectionLost()) return;
-  const bool all = whole || w.redraw;
+  const bool all = whole || redraw_;
   if (!screen.changed && !all) return;
-  if (w.message.empty()) {
-    w.presenter->Present(*screen.image, all);
+  if (message_.empty()) {
+    presenter_->Present(*screen.image, all);
   } else {
-    w.stamped = *screen.image;
-    w.stamped.Stamp(w.message);
-    w.presenter->Present(w.stamped, true);
+    stamped_ = *screen.image;
+    stamped_.Stamp(message_);
+    presenter_->Present(stamped_, true);
   }
-  w.redraw = false;
-}
-
-void WindowFace::Wait(std::int64_t ns) {
-  const std::int64_t ms = ns / 1'000'000;
-  if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
-}
-
-void WindowFace::WaitForInput(std::int64_t ns) {
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(ns / 1'000'000));
-}
-
-void WindowFace::ShowMessage(std::string_view text) {
-  window_->message = text;
-  window_->redraw = true;  // drawn over the picture, or taken off it
-}
-
-void WindowFace::ShowRecording(bool recording) {
-  window_->recording = recording;
-  window_->UpdateTitle();
+  redraw_ = false;
 }
 
 void WindowFace::ToggleFullscreen() {
-  SDL_Window* window = window_->window.get();
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-  window_->redraw = true;
+  redraw_ = true;
 }
 
-Result<std::unique_ptr<Speaker>> WindowFace::OpenSpeaker(const AudioFormat& format) {
-  return audio::OpenSdlSpeaker(format);
+}  // namespace
+
+Result<std::unique_ptr<Face>> OpenWindowFace(const WindowOptions& options, Reporter& reporter) {
+  auto face = std::make_unique<WindowFace>();
+  if (std::optional<Failure> failure = face->Open(options, reporter)) return *failure;
+  return std::unique_ptr<Face>(std::move(face));
 }
 
 }  // namespace platform::hosts

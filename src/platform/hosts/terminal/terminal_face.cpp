@@ -67,87 +67,88 @@ void PutMessage(std::string_view text, CellGrid& cells) {
   }
 }
 
-}  // namespace
-
-struct TerminalFace::Terminal {
-  Terminal()
-      : depth(terminal::ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"))), writer(depth) {
+class TerminalFace final : public Face {
+ public:
+  TerminalFace() : depth_(terminal::ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"))), writer_(depth_) {
     const PictureMode mode = terminal::DetectPictureMode();
-    if (mode != PictureMode::HalfBlocks) image.emplace(mode);
+    if (mode != PictureMode::HalfBlocks) image_.emplace(mode);
+    if (isatty(STDIN_FILENO) == 1) input_fd_ = STDIN_FILENO;
   }
 
+  // At most 35 pictures a second: a terminal over a slow link takes no more.
+  std::int64_t present_interval_ns() const override { return kFrameIntervalNs; }
+  void Present(const Screen& screen, bool whole) override {
+    Enter();
+    if (whole) redraw_ = true;
+    Draw(screen.vga, screen.changed, screen.now_ns);
+  }
+  FaceInput Poll() override;
+  void Wait(std::int64_t ns) override { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
+  void WaitForInput(std::int64_t ns) override {
+    if (input_fd_ < 0) return Wait(ns);
+    pollfd ready{input_fd_, POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(ns / 1'000'000));
+  }
+  void ShowMessage(std::string_view text) override {
+    message_ = text;
+    redraw_ = true;
+  }
+  Result<std::unique_ptr<Speaker>> OpenSpeaker(const AudioFormat& format) override {
+    // The audio library may have written to the terminal while it looked for a device.
+    redraw_ = true;
+    return audio::OpenSdlSpeaker(format);
+  }
+  // Puts the terminal back; the final screen is then printed into it.
+  void Leave(const vga::Vga& vga) override;
+
+ private:
   void Enter();
   void Draw(const vga::Vga& vga, bool changed, std::int64_t now_ns);
   void DrawImage(const vga::Vga& vga, std::int64_t now_ns, CellGrid& cells);
   [[noreturn]] void Fail(const Failure& failure);
   void Send(std::string_view bytes);
 
-  bool entered = false;
-  terminal::TerminalState state;
-  int input_fd = -1;  // -1 when standard input is not a terminal: scripted keys only
-  terminal::KeyDecoder keys;
-  terminal::ColourDepth depth;
-  terminal::CellWriter writer;
-  terminal::HalfBlocks half_blocks;
-  std::optional<terminal::ImagePicture> image;  // sixel or kitty
-  terminal::ByteBudget budget{kImageBytesPerSecond, kImageBurstBytes};
-  bool image_waits = false;  // the terminal's picture is behind the screen
-  terminal::TerminalSize size;
-  std::optional<vga::VideoMode> shown_mode;  // of the screen last drawn
-  std::string out;
-  std::string message;
-  bool redraw = true;  // the terminal must be drawn whole, unchanged screen or not
+  bool entered_ = false;
+  terminal::TerminalState state_;
+  int input_fd_ = -1;  // -1 when standard input is not a terminal: scripted keys only
+  terminal::KeyDecoder keys_;
+  terminal::ColourDepth depth_;
+  terminal::CellWriter writer_;
+  terminal::HalfBlocks half_blocks_;
+  std::optional<terminal::ImagePicture> image_;  // sixel or kitty
+  terminal::ByteBudget budget_{kImageBytesPerSecond, kImageBurstBytes};
+  bool image_waits_ = false;  // the terminal's picture is behind the screen
+  terminal::TerminalSize size_;
+  std::optional<vga::VideoMode> shown_mode_;  // of the screen last drawn
+  std::string out_;
+  std::string message_;
+  bool redraw_ = true;  // the terminal must be drawn whole, unchanged screen or not
 };
 
-std::optional<Failure> TerminalFace::Unusable() {
-  if (isatty(STDOUT_FILENO) != 1) {
-    return Failure{"standard output is not a terminal; run with --headless to do without one"};
-  }
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") {
-    return Failure{"the terminal cannot show the demo (TERM is dumb or unset); run with --headless "
-                   "to do without one"};
-  }
-  return std::nullopt;
+void TerminalFace::Enter() {
+  if (entered_) return;
+  entered_ = true;
+  if (Result<void> done = state_.Enter(input_fd_, STDOUT_FILENO); !done) Fail(done.failure());
+  size_ = QuerySize(STDOUT_FILENO);
 }
-
-Result<std::unique_ptr<TerminalFace>> TerminalFace::Open() {
-  if (std::optional<Failure> unusable = Unusable()) return *unusable;
-  auto terminal = std::make_unique<Terminal>();
-  if (isatty(STDIN_FILENO) == 1) terminal->input_fd = STDIN_FILENO;
-  return std::make_unique<TerminalFace>(std::move(terminal));
-}
-
-TerminalFace::TerminalFace(std::unique_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {}
-TerminalFace::~TerminalFace() = default;
-
-void TerminalFace::Terminal::Enter() {
-  if (entered) return;
-  entered = true;
-  if (Result<void> done = state.Enter(input_fd, STDOUT_FILENO); !done) Fail(done.failure());
-  size = QuerySize(STDOUT_FILENO);
-}
-
-std::int64_t TerminalFace::present_interval_ns() const { return kFrameIntervalNs; }
 
 FaceInput TerminalFace::Poll() {
-  Terminal& s = *terminal_;
-  s.Enter();
+  Enter();
   FaceInput input;
   const WallClock::time_point now = WallClock::now();
   std::vector<terminal::TerminalInput> inputs;
-  if (s.input_fd >= 0) {
-    pollfd ready{s.input_fd, POLLIN, 0};
+  if (input_fd_ >= 0) {
+    pollfd ready{input_fd_, POLLIN, 0};
     while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
       char bytes[256];
-      const ssize_t got = read(s.input_fd, bytes, sizeof bytes);
+      const ssize_t got = read(input_fd_, bytes, sizeof bytes);
       if (got <= 0) break;
-      for (auto& decoded : s.keys.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), now)) {
+      for (auto& decoded : keys_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), now)) {
         inputs.push_back(decoded);
       }
     }
   }
-  for (auto& decoded : s.keys.Flush(now)) inputs.push_back(decoded);
+  for (auto& decoded : keys_.Flush(now)) inputs.push_back(decoded);
   for (const terminal::TerminalInput& decoded : inputs) {
     if (const Key* key = std::get_if<Key>(&decoded)) {
       input.keys.push_back(*key);
@@ -161,15 +162,7 @@ FaceInput TerminalFace::Poll() {
   return input;
 }
 
-void TerminalFace::Wait(std::int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
-
-void TerminalFace::WaitForInput(std::int64_t ns) {
-  if (terminal_->input_fd < 0) return Wait(ns);
-  pollfd ready{terminal_->input_fd, POLLIN, 0};
-  poll(&ready, 1, static_cast<int>(ns / 1'000'000));
-}
-
-void TerminalFace::Terminal::Send(std::string_view bytes) {
+void TerminalFace::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -179,96 +172,96 @@ void TerminalFace::Terminal::Send(std::string_view bytes) {
 }
 
 // Thrown from the run's retrace: the run ends with its captures, the terminal put back first.
-void TerminalFace::Terminal::Fail(const Failure& failure) {
-  state.Restore();
+void TerminalFace::Fail(const Failure& failure) {
+  state_.Restore();
   throw std::runtime_error(failure.reason);
 }
 
-void TerminalFace::Present(const Screen& screen, bool whole) {
-  Terminal& s = *terminal_;
-  s.Enter();
-  if (whole) s.redraw = true;
-  s.Draw(screen.vga, screen.changed, screen.now_ns);
-}
-
-void TerminalFace::Terminal::Draw(const vga::Vga& vga, bool changed, std::int64_t now_ns) {
+void TerminalFace::Draw(const vga::Vga& vga, bool changed, std::int64_t now_ns) {
   // Both flags are taken, so neither lingers for the next frame.
-  const bool resized = state.TakeResized();
-  const bool resumed = state.TakeResumed();
-  if (resized || resumed) redraw = true;
-  if (!state.active()) return;
-  if (!redraw && !image_waits && !changed) return;
-  out.clear();
-  if (redraw) {
-    size = QuerySize(STDOUT_FILENO);
-    out += "\x1b[0m\x1b[2J";
-    writer.Forget();
-    if (image) image->Remove(out);
+  const bool resized = state_.TakeResized();
+  const bool resumed = state_.TakeResumed();
+  if (resized || resumed) redraw_ = true;
+  if (!state_.active()) return;
+  if (!redraw_ && !image_waits_ && !changed) return;
+  out_.clear();
+  if (redraw_) {
+    size_ = QuerySize(STDOUT_FILENO);
+    out_ += "\x1b[0m\x1b[2J";
+    writer_.Forget();
+    if (image_) image_->Remove(out_);
   }
-  CellGrid cells(size.columns, size.rows, terminal::Cell{U' ', {}, {}});
-  if (image) {
+  CellGrid cells(size_.columns, size_.rows, terminal::Cell{U' ', {}, {}});
+  if (image_) {
     DrawImage(vga, now_ns, cells);
   } else {
     if (vga.mode() == vga::VideoMode::Text) {
       terminal::DrawTextScreen(vga, cells);
     } else {
-      half_blocks.Draw(vga, terminal::GraphicsRect(size), cells);
+      half_blocks_.Draw(vga, terminal::GraphicsRect(size_), cells);
     }
-    PutMessage(message, cells);
-    writer.Write(cells, out);
+    PutMessage(message_, cells);
+    writer_.Write(cells, out_);
   }
-  Send(out);
-  shown_mode = vga.mode();
-  redraw = false;
+  Send(out_);
+  shown_mode_ = vga.mode();
+  redraw_ = false;
 }
 
-void TerminalFace::Terminal::DrawImage(const vga::Vga& vga, std::int64_t now_ns, CellGrid& cells) {
-  const bool was_graphics = shown_mode == vga::VideoMode::Graphics;
+void TerminalFace::DrawImage(const vga::Vga& vga, std::int64_t now_ns, CellGrid& cells) {
+  const bool was_graphics = shown_mode_ == vga::VideoMode::Graphics;
   if (vga.mode() == vga::VideoMode::Text) {
-    if (was_graphics && !redraw) {
+    if (was_graphics && !redraw_) {
       // The text screen goes over the picture whole, so none of it lingers.
-      image->Remove(out);
-      out += "\x1b[0m\x1b[2J";
-      writer.Forget();
+      image_->Remove(out_);
+      out_ += "\x1b[0m\x1b[2J";
+      writer_.Forget();
     }
-    image_waits = false;
+    image_waits_ = false;
     terminal::DrawTextScreen(vga, cells);
-    PutMessage(message, cells);
-    writer.Write(cells, out);
+    PutMessage(message_, cells);
+    writer_.Write(cells, out_);
   } else {
     // An image covers its cells; what the writer put there before is gone.
-    PutMessage(message, cells);
-    if (!was_graphics || redraw) writer.Write(cells, out);
-    Result<bool> drawn = image->Draw(vga, size, budget, now_ns, out);
+    PutMessage(message_, cells);
+    if (!was_graphics || redraw_) writer_.Write(cells, out_);
+    Result<bool> drawn = image_->Draw(vga, size_, budget_, now_ns, out_);
     if (!drawn) Fail(drawn.failure());
-    image_waits = !*drawn;
+    image_waits_ = !*drawn;
   }
   // Text never waits, but counts, so a picture after it waits the longer.
-  budget.Spend(out.size());
-}
-
-void TerminalFace::ShowMessage(std::string_view text) {
-  terminal_->message = text;
-  terminal_->redraw = true;
-}
-
-Result<std::unique_ptr<Speaker>> TerminalFace::OpenSpeaker(const AudioFormat& format) {
-  // The audio library may have written to the terminal while it looked for a device.
-  terminal_->redraw = true;
-  return audio::OpenSdlSpeaker(format);
+  budget_.Spend(out_.size());
 }
 
 void TerminalFace::Leave(const vga::Vga&) {
-  Terminal& s = *terminal_;
-  if (s.image && s.state.active()) {
+  if (image_ && state_.active()) {
     // Some terminals keep a kitty image after the alternate screen is left.
     std::string removal;
-    s.image->Remove(removal);
+    image_->Remove(removal);
     // Best effort: the run ends either way, and the final screen fails loudly if the
     // terminal is gone.
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, removal.data(), removal.size());
   }
-  s.state.Restore();
+  state_.Restore();
+}
+
+}  // namespace
+
+std::optional<Failure> TerminalUnusable() {
+  if (isatty(STDOUT_FILENO) != 1) {
+    return Failure{"standard output is not a terminal; run with --headless to do without one"};
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") {
+    return Failure{"the terminal cannot show the demo (TERM is dumb or unset); run with --headless "
+                   "to do without one"};
+  }
+  return std::nullopt;
+}
+
+Result<std::unique_ptr<Face>> OpenTerminalFace() {
+  if (std::optional<Failure> unusable = TerminalUnusable()) return *unusable;
+  return std::unique_ptr<Face>(std::make_unique<TerminalFace>());
 }
 
 }  // namespace platform::hosts

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/web/web_face.hpp"
 
+#include "platform/hosts/headless/headless_face.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -60,26 +62,56 @@ class PageSpeaker final : public Speaker {
   std::vector<std::int16_t> pending_;
 };
 
-}  // namespace
+class WebFace final : public Face {
+ public:
+  bool wants_image() const override { return true; }
+  std::int64_t present_interval_ns() const override { return kFrameIntervalNs; }
+  void Present(const Screen& screen, bool whole) override {
+    if (const std::optional<vga::Extent> size = web::WantedPicture()) {
+      ShowPicture(*screen.image, screen.changed, whole, *size);
+    } else {
+      ShowFrame(screen.vga, screen.changed, whole);
+    }
+  }
+  FaceInput Poll() override;
+  // Waits for the canvas's animation frames until the time has passed.
+  void Wait(std::int64_t ns) override {
+    const double until_ms = web::WallMs() + static_cast<double>(ns) / 1e6;
+    while (web::WallMs() < until_ms) web::WaitForAnimationFrame();
+  }
+  void ShowMessage(std::string_view text) override;
+  void Saved(const std::string& file) override {
+    web::OfferDownload(file);
+    std::remove(file.c_str());
+  }
+  Result<std::unique_ptr<Speaker>> OpenSpeaker(const AudioFormat& format) override {
+    return std::unique_ptr<Speaker>(std::make_unique<PageSpeaker>(format));
+  }
+  // Leaves the final screen on the canvas as a frame the page can enlarge again.
+  void Leave(const vga::Vga& vga) override { ShowFrame(vga, true, true); }
 
-struct WebFace::Page {
+ private:
   // The frame for the page to enlarge, when it changed or `even_if_unchanged`.
   void ShowFrame(const vga::Vga& vga, bool changed, bool even_if_unchanged);
   void ShowPicture(const ScreenImage& screen, bool changed, bool redraw, vga::Extent size);
 
-  vga::RgbFrame frame;
-  std::vector<std::uint8_t> rgba;
-  bool framed = false;  // the page holds a frame to enlarge, not a picture
-  vga::SharpScaler scaler;
-  std::vector<std::uint32_t> picture;
-  std::vector<vga::ColumnSpan> runs;  // of the row being redone
-  std::optional<vga::Extent> pictured;  // the size of the last picture, if the last was one
+  vga::RgbFrame frame_;
+  std::vector<std::uint8_t> rgba_;
+  bool framed_ = false;  // the page holds a frame to enlarge, not a picture
+  vga::SharpScaler scaler_;
+  std::vector<std::uint32_t> picture_;
+  std::vector<vga::ColumnSpan> runs_;  // of the row being redone
+  std::optional<vga::Extent> pictured_;  // the size of the last picture, if the last was one
 };
 
-WebFace::WebFace() : page_(std::make_unique<Page>()) {}
-WebFace::~WebFace() = default;
+class YieldingHeadlessFace final : public HeadlessFace {
+ public:
+  void Breathe() override;
 
-std::int64_t WebFace::present_interval_ns() const { return kFrameIntervalNs; }
+ private:
+  double last_yield_ms_ = 0;
+  unsigned retraces_ = 0;
+};
 
 FaceInput WebFace::Poll() {
   web::PageInput taken = web::TakePageInput();
@@ -90,81 +122,57 @@ FaceInput WebFace::Poll() {
   return input;
 }
 
-void WebFace::Wait(std::int64_t ns) {
-  const double until_ms = web::WallMs() + static_cast<double>(ns) / 1e6;
-  while (web::WallMs() < until_ms) web::WaitForAnimationFrame();
-}
-
-void WebFace::Present(const Screen& screen, bool whole) {
-  if (const std::optional<vga::Extent> size = web::WantedPicture()) {
-    page_->ShowPicture(*screen.image, screen.changed, whole, *size);
-  } else {
-    page_->ShowFrame(screen.vga, screen.changed, whole);
-  }
-}
-
 // The page's status line says it; the canvas is the demo's alone.
 void WebFace::ShowMessage(std::string_view) {}
 
-void WebFace::Saved(const std::string& file) {
-  web::OfferDownload(file);
-  std::remove(file.c_str());
-}
-
-Result<std::unique_ptr<Speaker>> WebFace::OpenSpeaker(const AudioFormat& format) {
-  return std::unique_ptr<Speaker>(std::make_unique<PageSpeaker>(format));
-}
-
-void WebFace::Leave(const vga::Vga& vga) { page_->ShowFrame(vga, true, true); }
-
-void WebFace::Page::ShowFrame(const vga::Vga& vga, bool changed, bool even_if_unchanged) {
-  if (!even_if_unchanged && !pictured && framed && !changed) return;
-  vga::Render(vga, frame);
-  rgba.resize(frame.rgb.size() / 3 * 4);
-  for (std::size_t from = 0, to = 0; from < frame.rgb.size(); from += 3, to += 4) {
-    rgba[to] = frame.rgb[from];
-    rgba[to + 1] = frame.rgb[from + 1];
-    rgba[to + 2] = frame.rgb[from + 2];
-    rgba[to + 3] = 255;
+void WebFace::ShowFrame(const vga::Vga& vga, bool changed, bool even_if_unchanged) {
+  if (!even_if_unchanged && !pictured_ && framed_ && !changed) return;
+  vga::Render(vga, frame_);
+  rgba_.resize(frame_.rgb.size() / 3 * 4);
+  for (std::size_t from = 0, to = 0; from < frame_.rgb.size(); from += 3, to += 4) {
+    rgba_[to] = frame_.rgb[from];
+    rgba_[to + 1] = frame_.rgb[from + 1];
+    rgba_[to + 2] = frame_.rgb[from + 2];
+    rgba_[to + 3] = 255;
   }
-  web::PresentFrame(rgba, {frame.width, frame.height});
-  framed = true;
-  pictured.reset();
+  web::PresentFrame(rgba_, {frame_.width, frame_.height});
+  framed_ = true;
+  pictured_.reset();
 }
 
 // As the window's software presenter: only the rows and columns that read a changed pixel.
-void WebFace::Page::ShowPicture(const ScreenImage& screen, bool changed, bool redraw, vga::Extent size) {
+void WebFace::ShowPicture(const ScreenImage& screen, bool changed, bool redraw, vga::Extent size) {
   const vga::XrgbImage& image = screen.image();
-  const bool whole = scaler.Configure({image.width, image.height}, size) || pictured != size || redraw;
+  const bool whole = scaler_.Configure({image.width, image.height}, size) || pictured_ != size || redraw;
   if (!changed && !whole) return;  // as the window: no row of an unchanged screen is walked
-  picture.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  picture_.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
   // The changes go to the page in bands of rows, each as wide as its own changes: the canvas
   // takes in less than one box around them all when they are scattered.
   web::Area band;
   const auto present_band = [&] {
     if (band.height == 0) return;
-    web::PresentPicture(picture, size, {image.width, image.height}, band);
+    web::PresentPicture(picture_, size, {image.width, image.height}, band);
     band = {};
   };
   int band_right = 0;
   for (int y = 0; y < size.height; ++y) {
     if (y % kBandRows == 0) present_band();
     if (whole) {
-      runs.assign(1, vga::ColumnSpan{0, size.width});
+      runs_.assign(1, vga::ColumnSpan{0, size.width});
     } else {
-      scaler.ColumnsToRedo(y, screen.changes(), runs);
+      scaler_.ColumnsToRedo(y, screen.changes(), runs_);
     }
-    if (runs.empty()) continue;
-    const std::span<std::uint32_t> row = std::span(picture).subspan(
+    if (runs_.empty()) continue;
+    const std::span<std::uint32_t> row = std::span(picture_).subspan(
         static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width),
         static_cast<std::size_t>(size.width));
-    for (const vga::ColumnSpan& run : runs) {
-      scaler.ScaleRow(image, y, run, row);
+    for (const vga::ColumnSpan& run : runs_) {
+      scaler_.ScaleRow(image, y, run, row);
       for (auto x = static_cast<std::size_t>(run.begin); x < static_cast<std::size_t>(run.end); ++x) {
         row[x] = Rgba(row[x]);
       }
     }
-    const int row_left = runs.front().begin, row_right = runs.back().end;
+    const int row_left = runs_.front().begin, row_right = runs_.back().end;
     if (band.height == 0) {
       band = {row_left, y, 0, 0};
       band_right = row_right;
@@ -175,8 +183,8 @@ void WebFace::Page::ShowPicture(const ScreenImage& screen, bool changed, bool re
     band.height = y + 1 - band.y;
   }
   present_band();
-  pictured = size;
-  framed = false;
+  pictured_ = size;
+  framed_ = false;
 }
 
 void YieldingHeadlessFace::Breathe() {
@@ -186,5 +194,10 @@ void YieldingHeadlessFace::Breathe() {
   web::YieldToPage();
   last_yield_ms_ = web::WallMs();
 }
+
+}  // namespace
+
+std::unique_ptr<Face> OpenPageFace() { return std::make_unique<WebFace>(); }
+std::unique_ptr<Face> OpenYieldingHeadlessFace() { return std::make_unique<YieldingHeadlessFace>(); }
 
 }  // namespace platform::hosts
