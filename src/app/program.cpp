@@ -34,8 +34,11 @@ std::int64_t Nanoseconds(double seconds) {
   return std::llround(seconds * static_cast<double>(platform::kNsPerSecond));
 }
 
-platform::hosts::RunOptions RunOptionsOf(const Options& options) {
+platform::hosts::RunOptions RunOptionsOf(const Options& options, double time_of_day_s) {
   platform::hosts::RunOptions run;
+  run.keys = options.keys;
+  run.time_of_day_s = time_of_day_s;
+  run.program_version = SL_VERSION_TEXT;
   for (const Screenshot& shot : options.screenshots) {
     run.screenshots.push_back(
         {shot.at_seconds ? std::optional(Nanoseconds(*shot.at_seconds)) : std::nullopt, shot.file,
@@ -99,34 +102,42 @@ int RunProgram(const Options& options) {
     PrintFailure(face.failure().reason);
     return platform::kExitPlatformFailure;
   }
+  const double time_of_day_s = options.time_of_day_s.value_or(LocalTimeOfDay());
   platform::Result<std::unique_ptr<platform::hosts::Run>> opened =
-      platform::hosts::Run::Open(**face, RunOptionsOf(options), reporter);
+      platform::hosts::Run::Open(**face, RunOptionsOf(options, time_of_day_s), reporter);
   if (!opened) {
     PrintFailure(opened.failure().reason);
     return platform::kExitPlatformFailure;
   }
   platform::hosts::Run& run = **opened;
-  platform::Pc pc(run, options.data_folder, options.keys, options.time_of_day_s.value_or(LocalTimeOfDay()));
-  int status = platform::kExitNormal;
-  std::optional<platform::soundkit::SoundKit> kit;
-  try {
-    kit.emplace(run, pc.disk());
-    status = flow::RunDemo(pc, *kit);
-  } catch (const platform::ProgramExit& exit) {
-    status = exit.status;
-  } catch (const std::exception& failure) {
-    PrintFailure(failure.what());
-    status = platform::kExitPlatformFailure;
+  // A seek back starts the demo again on a fresh PC, the run replaying it up to the moment.
+  for (;;) {
+    platform::Pc pc(run, options.data_folder, run.Keys(), time_of_day_s);
+    int status = platform::kExitNormal;
+    std::optional<platform::soundkit::SoundKit> kit;
+    try {
+      kit.emplace(run, pc.disk());
+      status = flow::RunDemo(pc, *kit);
+    } catch (const platform::hosts::Rewind& rewind) {
+      kit.reset();
+      run.Replay(rewind.to_ns);
+      continue;
+    } catch (const platform::ProgramExit& exit) {
+      status = exit.status;
+    } catch (const std::exception& failure) {
+      PrintFailure(failure.what());
+      status = platform::kExitPlatformFailure;
+    }
+    if (kit && !kit->missing_driver_file().empty()) {
+      std::error_code error;
+      const std::filesystem::path folder = std::filesystem::absolute(options.data_folder, error);
+      PrintFailure("no card driver file " + kit->missing_driver_file() + " in the data folder " +
+                   (error ? options.data_folder : folder).string() + " (see --data-dir)");
+    }
+    // The kit goes before the run's end: its stream closes (the music stops) first.
+    kit.reset();
+    return run.Finish(pc, status);
   }
-  if (kit && !kit->missing_driver_file().empty()) {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(options.data_folder, error);
-    PrintFailure("no card driver file " + kit->missing_driver_file() + " in the data folder " +
-                 (error ? options.data_folder : folder).string() + " (see --data-dir)");
-  }
-  // The kit goes before the run's end: its stream closes (the music stops) first.
-  kit.reset();
-  return run.Finish(pc, status);
 }
 
 }  // namespace app

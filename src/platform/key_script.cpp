@@ -58,6 +58,30 @@ std::optional<Key> KeyScript::KeyNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string KeyScript::NameOf(Key key) {
+  if (key.ascii > 0x20 && key.ascii <= 0x7E) return std::string(1, static_cast<char>(key.ascii));
+  for (const NamedKey& named : kNamedKeys) {
+    if (key.ascii == 0 ? named.key == key : named.key.ascii == key.ascii) return std::string(named.name);
+  }
+  if (key.ascii == 0 && key.scan >= scan::kF1 && key.scan < scan::kF1 + 10) {
+    return "F" + std::to_string(key.scan - scan::kF1 + 1);
+  }
+  return "";
+}
+
+std::string KeyScript::WithoutComments(std::string_view text) {
+  std::string kept;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] != '#') kept.append(line);
+    kept.push_back('\n');
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return kept;
+}
+
 Result<KeyScript> KeyScript::Parse(std::string_view text) {
   std::vector<ScriptedKey> keys;
   std::vector<std::string> crowded;

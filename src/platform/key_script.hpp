@@ -27,6 +27,14 @@ class KeyScript {
   // The script, or what is wrong with it.
   static Result<KeyScript> Parse(std::string_view text);
   static std::optional<Key> KeyNamed(std::string_view name);
+  // The name the script knows `key` by; "" for a key it has no name for (a character beyond
+  // ASCII, typed in a window).
+  static std::string NameOf(Key key);
+  // A line whose first character (after blanks) is '#' is a comment, as in a script saved to
+  // a file; the key # is an item within a line.
+  static std::string WithoutComments(std::string_view text);
+
+  const std::vector<ScriptedKey>& keys() const { return keys_; }
 
   // Keys the script puts at one moment beyond the keyboard's 15, which the keyboard drops: one
   // line for each such moment, naming them.

@@ -28,6 +28,23 @@ enum class HostAction {
   Fullscreen,  // Alt+Enter
   Interrupt,   // Ctrl+C where it is a key, not a signal
   Close,       // the window's close button
+  // The study controls: Ctrl+ chords in the window and the page, Ctrl+A then the key in a
+  // terminal.
+  Pause,        // Ctrl+Space, Pause: pause or resume
+  StepForward,  // Ctrl+. : one retrace on, paused
+  StepBack,     // Ctrl+, : one retrace back, paused
+  Slower,       // Ctrl+[ : half the speed
+  Faster,       // Ctrl+] : twice the speed, then as fast as it goes
+  NormalSpeed,  // Ctrl+Backspace
+  Back10,       // Ctrl+Left
+  Forward10,    // Ctrl+Right
+  Back60,       // Ctrl+Down
+  Forward60,    // Ctrl+Up
+  ToStart,      // Ctrl+Home
+  Help,         // Ctrl+H: the controls, on the face
+  VolumeDown,   // Ctrl+-
+  VolumeUp,     // Ctrl+=
+  Mute,         // Ctrl+M
 };
 
 struct FaceInput {

@@ -143,6 +143,7 @@ Captures::Captures(const RunOptions& options, Reporter& reporter)
     : reporter_(reporter),
       video_file_(options.video_file),
       video_format_(options.video_format),
+      begin_ns_(options.start_at_ns.value_or(0)),
       video_scale_(options.video_scale),
       recording_stem_(options.screenshot_stem),
       recording_format_(options.recording_format),
@@ -150,7 +151,11 @@ Captures::Captures(const RunOptions& options, Reporter& reporter)
       wav_file_(options.wav_file),
       mix_(std::make_unique<Mix>()) {
   for (const ScheduledShot& shot : options.screenshots) {
-    (shot.at_ns ? timed_shots_ : end_shots_).push_back(shot);
+    if (shot.at_ns && *shot.at_ns < begin_ns_) {
+      unseen_shots_.push_back(shot);
+    } else {
+      (shot.at_ns ? timed_shots_ : end_shots_).push_back(shot);
+    }
   }
   std::stable_sort(timed_shots_.begin(), timed_shots_.end(),
                    [](const ScheduledShot& a, const ScheduledShot& b) { return *a.at_ns < *b.at_ns; });
@@ -165,7 +170,7 @@ Result<void> Captures::Open() {
   Result<std::unique_ptr<capture::VideoWriter>> writer = capture::OpenVideoWriter(video_file_, *format, video_scale_);
   if (!writer) return Failure{"cannot write the video file " + video_file_ + ": " + writer.failure().reason,
                               writer.failure().system_error};
-  video_ = {std::move(*writer), video_file_, 0};
+  video_ = {std::move(*writer), video_file_, begin_ns_};
   mix_->Keep(true);
   progress_.emplace(stop_after_ns_);
   return {};
@@ -188,8 +193,8 @@ void Captures::Check(Video& video, const Result<void>& written) {
 
 void Captures::StartSound(Video& video, std::int64_t now_ns) {
   if (!video.writer || !mix_format_) return;
-  const std::int64_t silence = ClockedAudio::FramesDue(now_ns, mix_format_->rate_hz) -
-                               ClockedAudio::FramesDue(video.start_ns, mix_format_->rate_hz);
+  const std::int64_t silence = std::max<std::int64_t>(
+      0, ClockedAudio::FramesDue(now_ns, mix_format_->rate_hz) - ClockedAudio::FramesDue(video.start_ns, mix_format_->rate_hz));
   Check(video, video.writer->StartSound(*mix_format_, silence));
 }
 
@@ -208,6 +213,7 @@ void Captures::Retrace(const Pc& pc) {
   }
   const std::int64_t now_ns = pc.clock().now_ns();
   last_retrace_ns_ = now_ns;
+  if (!Begun()) return;
   while (next_shot_ < timed_shots_.size() && *timed_shots_[next_shot_].at_ns < now_ns) {
     if (!Take(timed_shots_[next_shot_++], pc.vga())) throw ProgramExit{kExitPlatformFailure};
   }
@@ -229,6 +235,10 @@ void Captures::TakeShotsDueAtEnd(const Pc& pc) {
 void Captures::Finish(const Pc& pc, int status) {
   finished_ = true;
   for (const ScheduledShot& shot : end_shots_) Take(shot, pc.vga());
+  for (const ScheduledShot& shot : unseen_shots_) {
+    reporter_.Fail("the screenshot " + shot.file + " at " + SecondsText(*shot.at_ns) +
+                   " s was not taken: the run was shown from " + SecondsText(begin_ns_) + " s on (--start-at)");
+  }
   for (; next_shot_ < timed_shots_.size(); ++next_shot_) {
     const ScheduledShot& shot = timed_shots_[next_shot_];
     reporter_.Fail("the screenshot " + shot.file + " at " + SecondsText(*shot.at_ns) +
@@ -267,7 +277,7 @@ void Captures::Finish(const Pc& pc, int status) {
     kept_.push_back(wav_file_);
     if (silent) {
       reporter_.Report("no sound was played, so " + wav_file_ + " holds " +
-                       SecondsText(pc.clock().now_ns()) + " s of silence");
+                       SecondsText(pc.clock().now_ns() - begin_ns_) + " s of silence");
     }
   }
 }
@@ -281,7 +291,8 @@ void Captures::WriteSilence(std::int64_t run_ns) {
   }
   mix_format_ = format;
   std::vector<std::int16_t> silence(std::size_t{4096} * format.channels, 0);
-  for (std::int64_t left = ClockedAudio::FramesDue(run_ns, format.rate_hz); left > 0 && mix_->wav_error() == 0;) {
+  for (std::int64_t left = ClockedAudio::FramesDue(run_ns, format.rate_hz) - ClockedAudio::FramesDue(begin_ns_, format.rate_hz);
+       left > 0 && mix_->wav_error() == 0;) {
     const std::int64_t frames = std::min<std::int64_t>(left, 4096);
     mix_->Write(std::span(silence).first(static_cast<std::size_t>(frames * format.channels)));
     left -= frames;

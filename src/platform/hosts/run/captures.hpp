@@ -64,6 +64,8 @@ class Captures {
   Result<std::string> StartRecording();
   Result<std::string> StopRecording();
   bool recording() const { return recording_ != nullptr; }
+  // Whether the retraces are captured yet: from the first after --start-at.
+  bool Begun() const { return last_retrace_ns_ > begin_ns_ || begin_ns_ == 0; }
   // The files finished whole, in the order they were.
   const std::vector<std::string>& kept() const { return kept_; }
 
@@ -90,6 +92,8 @@ class Captures {
   vga::IndexedFrame frame_;
   std::string video_file_;
   std::optional<capture::VideoFormat> video_format_;
+  std::int64_t begin_ns_;  // --start-at
+  std::vector<ScheduledShot> unseen_shots_;  // asked for before --start-at
   int video_scale_;
   Video video_;
   std::unique_ptr<Video> recording_;

@@ -65,7 +65,7 @@ class Run::Music final : public AudioStream, public MixSink {
   Music(Run& run, const AudioFormat& format, AudioSource& source, std::unique_ptr<Speaker> speaker)
       : run_(run),
         speaker_(std::move(speaker)),
-        captured_(run.captures_.MixFor(format)),
+        captured_(run.captures_->MixFor(format)),
         clocked_(format, source, this, run.last_retrace_ns_) {
     run_.music_ = this;
   }
@@ -81,8 +81,17 @@ class Run::Music final : public AudioStream, public MixSink {
     if (speaker_) speaker_->Drain();
   }
   void Write(std::span<const std::int16_t> interleaved) override {
-    if (captured_) captured_->Write(interleaved);
-    if (speaker_ && !speaker_->Play(interleaved)) {
+    if (captured_ && run_.captures_->Begun()) captured_->Write(interleaved);
+    if (!speaker_ || !run_.Heard()) return;
+    std::span<const std::int16_t> played = interleaved;
+    if (run_.volume_percent_ < 100) {
+      quieter_.resize(interleaved.size());
+      for (std::size_t i = 0; i < interleaved.size(); ++i) {
+        quieter_[i] = static_cast<std::int16_t>(interleaved[i] * run_.volume_percent_ / 100);
+      }
+      played = quieter_;
+    }
+    if (!speaker_->Play(played)) {
       speaker_.reset();
       run_.Say("the sound device went away; the music goes on silently");
     }
@@ -93,20 +102,25 @@ class Run::Music final : public AudioStream, public MixSink {
   std::unique_ptr<Speaker> speaker_;
   MixSink* captured_;
   ClockedAudio clocked_;
+  std::vector<std::int16_t> quieter_;
 };
 
 Result<std::unique_ptr<Run>> Run::Open(Face& face, const RunOptions& options, Reporter& reporter) {
   auto run = std::make_unique<Run>(face, options, reporter);
-  if (Result<void> opened = run->captures_.Open(); !opened) return opened.failure();
+  if (Result<void> opened = run->captures_->Open(); !opened) return opened.failure();
   return run;
 }
 
 Run::Run(Face& face, const RunOptions& options, Reporter& reporter)
     : face_(face),
       reporter_(reporter),
-      captures_(options, reporter),
+      options_(options),
+      captures_(std::in_place, options, reporter),
       stop_after_ns_(options.stop_after_ns),
-      standard_output_(OutputOnStandardOutput(options)) {}
+      standard_output_(OutputOnStandardOutput(options)),
+      key_log_(options.keys),
+      speed_step_(kNormalSpeedStep),
+      seek_to_ns_(options.start_at_ns) {}
 
 Run::~Run() = default;
 
@@ -114,10 +128,10 @@ void Run::Retrace(Pc& pc) {
   const std::int64_t now_ns = pc.clock().now_ns();
   last_retrace_ns_ = now_ns;
   if (music_) music_->CatchUp(now_ns);
-  captures_.Retrace(pc);
+  captures_->Retrace(pc);
   signals_.EndRunIfCaught();
   if (stop_after_ns_ && now_ns >= *stop_after_ns_) {
-    captures_.TakeShotsDueAtEnd(pc);
+    captures_->TakeShotsDueAtEnd(pc);
     throw ProgramExit{kExitStopAfter};
   }
   if (!face_.watched()) {
@@ -125,36 +139,62 @@ void Run::Retrace(Pc& pc) {
     if (!stop_after_ns_) EndHopelessWait(pc);
     return;
   }
+  // A seek goes on unseen, as fast as it can, up to the first retrace past its moment.
+  if (seek_to_ns_) {
+    if (now_ns <= *seek_to_ns_) return;
+    seek_to_ns_.reset();
+    pacer_.SetSpeed(kSpeeds[speed_step_]);
+    redraw_ = true;
+  }
+  if (paused_) return Hold(pc);
   // Only a retrace whose picture goes out waits for its moment, takes the input that came
   // meanwhile and shows its picture: between two, the PC runs on without a wake-up for a
   // picture nobody would see.
-  gate_.SetInterval(face_.present_interval_ns());
-  if (!gate_.Due(now_ns)) return;
-  if (const std::chrono::nanoseconds ahead = pacer_.Ahead(now_ns); ahead.count() > 0) face_.Wait(ahead.count());
+  if (!Due(now_ns)) return;
+  if (kSpeeds[speed_step_] > 0) {
+    if (const std::chrono::nanoseconds ahead = pacer_.Ahead(now_ns); ahead.count() > 0) face_.Wait(ahead.count());
+  }
   TakeInput(pc);
   Present(pc.vga());
 }
 
+// At a set speed, a picture every refresh of the face's display in wall time is one every
+// `speed` refreshes of virtual time; as fast as it goes, the wall clock says.
+bool Run::Due(std::int64_t now_ns) {
+  const double speed = kSpeeds[speed_step_];
+  if (speed > 0) {
+    gate_.SetInterval(static_cast<std::int64_t>(static_cast<double>(face_.present_interval_ns()) * speed));
+    return gate_.Due(now_ns);
+  }
+  const WallClock::time_point now = WallClock::now();
+  if (last_present_wall_ && now - *last_present_wall_ < std::chrono::nanoseconds(face_.present_interval_ns())) return false;
+  last_present_wall_ = now;
+  return true;
+}
+
 void Run::TakeInput(Pc& pc) {
   const FaceInput input = face_.Poll();
-  for (const Key& key : input.keys) pc.keyboard().Press(key);
-  for (const HostAction action : input.actions) Act(action, pc.vga());
+  for (const Key& key : input.keys) {
+    pc.keyboard().Press(key);
+    key_log_.Typed(last_retrace_ns_, key);
+  }
+  for (const HostAction action : input.actions) Act(action, pc);
   if (input.gone) LoseFace(*input.gone);
 }
 
-void Run::Act(HostAction action, const vga::Vga& vga) {
+void Run::Act(HostAction action, const Pc& pc) {
   switch (action) {
     case HostAction::Screenshot: {
-      const Result<std::string> saved = captures_.SaveScreenshotKey(vga);
+      const Result<std::string> saved = captures_->SaveScreenshotKey(pc.vga());
       Say(saved ? "saved " + *saved : saved.failure().reason);
       if (saved) face_.Saved(*saved);
       break;
     }
     case HostAction::Record: {
       // The recording's frames come from the retraces like --video's, so a slow face drops none.
-      const Result<std::string> done = captures_.recording() ? captures_.StopRecording() : captures_.StartRecording();
-      Say(!done ? done.failure().reason : (captures_.recording() ? "recording " : "saved ") + *done);
-      face_.ShowRecording(captures_.recording());
+      const Result<std::string> done = captures_->recording() ? captures_->StopRecording() : captures_->StartRecording();
+      Say(!done ? done.failure().reason : (captures_->recording() ? "recording " : "saved ") + *done);
+      face_.ShowRecording(captures_->recording());
       break;
     }
     case HostAction::Fullscreen:
@@ -167,6 +207,7 @@ void Run::Act(HostAction action, const vga::Vga& vga) {
     case HostAction::Close:
       ended_by_user_ = true;
       throw ProgramExit{kExitNormal};
+    default: Study(action, pc); break;
   }
 }
 
@@ -221,7 +262,8 @@ void Run::EndHopelessWait(const Pc& pc) {
 
 // The last screen stays up until a key, the close button, a signal, or the moment --stop-after
 // names passes in wall time.
-void Run::KeepFinalScreen(const vga::Vga& vga) {
+void Run::KeepFinalScreen(const Pc& pc) {
+  const vga::Vga& vga = pc.vga();
   std::optional<WallClock::time_point> deadline;
   if (stop_after_ns_) {
     deadline = pacer_.wall_at_zero().value_or(WallClock::now()) + std::chrono::nanoseconds(*stop_after_ns_);
@@ -238,7 +280,9 @@ void Run::KeepFinalScreen(const vga::Vga& vga) {
     }
     for (const HostAction action : input.actions) {
       if (action == HostAction::Interrupt || action == HostAction::Close) return;
-      Act(action, vga);
+      if (action == HostAction::Screenshot || action == HostAction::Record || action == HostAction::Fullscreen) {
+        Act(action, pc);
+      }
     }
     if (input.pressed || !input.keys.empty()) return;
     Present(vga);
@@ -246,13 +290,21 @@ void Run::KeepFinalScreen(const vga::Vga& vga) {
 }
 
 int Run::Finish(const Pc& pc, int status) {
-  captures_.Finish(pc, status);
+  captures_->Finish(pc, status);
+  if (!options_.save_keys_file.empty()) {
+    const char* const kMachines[] = {"slow", "486", "P60", "fast"};
+    const KeyLog::Header header{options_.program_version, options_.time_of_day_s,
+                                kMachines[static_cast<int>(pc.clock().machine())]};
+    if (Result<void> saved = key_log_.Save(options_.save_keys_file, header, pc.clock().now_ns()); !saved) {
+      reporter_.Fail("cannot write the keys to " + options_.save_keys_file + ": " + saved.failure().reason);
+    }
+  }
   if (!lost_ && status == kExitNormal && !ended_by_user_ && face_.watched() && face_.keeps_final_screen() &&
       !reporter_.failed()) {
-    KeepFinalScreen(pc.vga());
+    KeepFinalScreen(pc);
   }
   if (lost_) {
-    const std::vector<std::string>& kept = captures_.kept();
+    const std::vector<std::string>& kept = captures_->kept();
     reporter_.Report("the display went away (" + *lost_ + ") at " + SecondsText(pc.clock().now_ns()) +
                      " s of the run; " + (kept.empty() ? "no file was being written" : "kept " + Listed(kept)));
   } else {

@@ -5,6 +5,7 @@
 // picture is due, the wait for wall time, the face's input (keys for the demo, host keys for
 // the run) and the present. At the end: the captures finished, the last screen kept up where
 // the face keeps it, the face left, the final screen printed, the status.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/host.hpp"
 #include "platform/hosts/face.hpp"
 #include "platform/hosts/run/captures.hpp"
+#include "platform/hosts/run/key_log.hpp"
 #include "platform/hosts/run/present_gate.hpp"
 #include "platform/hosts/run/run_options.hpp"
 #include "platform/hosts/run/signals.hpp"
@@ -26,9 +28,19 @@ namespace platform::hosts {
 // The window's display went away during the run: every capture was finished whole.
 inline constexpr int kExitDisplayLost = 5;
 
+// Thrown from a retrace to seek back: the program starts the demo again on a fresh PC with the
+// run's keys, and the run replays it unseen up to `to_ns`.
+struct Rewind {
+  std::int64_t to_ns = 0;
+};
+
 // Nothing can type once the key script is done, so a run nobody watches, without --stop-after,
 // whose program has waited that long for a key ends with status 4 instead of running for ever.
 inline constexpr std::int64_t kHopelessKeyWaitNs = 60 * kNsPerSecond;
+
+// The speeds a run can go at, slowest first; 0 is as fast as it goes.
+inline constexpr std::array<double, 8> kSpeeds = {0.125, 0.25, 0.5, 1, 2, 4, 8, 0};
+inline constexpr int kNormalSpeedStep = 3;
 
 class Run final : public Host {
  public:
@@ -46,23 +58,39 @@ class Run final : public Host {
   // Ends the run the demo ended with `status`; returns the status the program ends with.
   int Finish(const Pc& pc, int status);
 
+  // The keys for the PC the demo runs on: the script's, and after a seek back the ones typed.
+  KeyScript Keys() const { return key_log_.Replay(); }
+  // The demo starts again on a fresh PC after a Rewind: the captures start again too, and the
+  // run goes unseen to where the seek lands.
+  void Replay(std::int64_t to_ns);
+
  private:
   class Music;
   using WallClock = std::chrono::steady_clock;
 
   void TakeInput(Pc& pc);
-  void Act(HostAction action, const vga::Vga& vga);
+  void Act(HostAction action, const Pc& pc);
+  // The study controls (study.cpp).
+  void Study(HostAction action, const Pc& pc);
+  void Hold(Pc& pc);
+  void SeekTo(std::int64_t to_ns, std::int64_t now_ns);
+  void ChangeSpeed(int step);
+  std::string StateText() const;
+  bool Due(std::int64_t now_ns);
   void Present(const vga::Vga& vga);
   void Say(const std::string& line);
   void ExpireMessage();
-  void KeepFinalScreen(const vga::Vga& vga);
+  void KeepFinalScreen(const Pc& pc);
+  // Whether the face plays the music now: at normal speed, not muted.
+  bool Heard() const { return speed_step_ == kNormalSpeedStep && !paused_ && !seek_to_ns_ && !muted_; }
   void EndHopelessWait(const Pc& pc);
   void PrintFinalScreen(const vga::Vga& vga);
   [[noreturn]] void LoseFace(const std::string& reason);
 
   Face& face_;
   Reporter& reporter_;
-  Captures captures_;
+  RunOptions options_;
+  std::optional<Captures> captures_;
   std::optional<std::int64_t> stop_after_ns_;
   SignalWatch signals_;
   WallPacer pacer_;
@@ -76,6 +104,16 @@ class Run final : public Host {
   std::optional<WallClock::time_point> message_until_;
   std::int64_t last_retrace_ns_ = 0;
   Music* music_ = nullptr;  // the open stream, which clears this when it closes
+  KeyLog key_log_;
+  // Study: the speed as a step of kSpeeds, a pause, a step while paused, a seek going on
+  // unseen, the volume of what the face plays.
+  int speed_step_;
+  bool paused_ = false;
+  bool stepping_ = false;
+  std::optional<std::int64_t> seek_to_ns_;
+  int volume_percent_ = 100;
+  bool muted_ = false;
+  std::optional<WallClock::time_point> last_present_wall_;
 };
 
 }  // namespace platform::hosts

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/capture/video_format.hpp"
+#include "platform/key_script.hpp"
 
 namespace platform::hosts {
 
@@ -28,6 +29,15 @@ struct RunOptions {
   std::optional<std::int64_t> stop_after_ns;
   std::string screenshot_stem;  // the host keys save STEM-0001.png, STEM-0002.mkv, ...
   capture::VideoFormat recording_format = capture::VideoFormat::Mkv;  // the recording key's
+  // The first moments run unseen: nothing is presented or captured before the first retrace
+  // after this.
+  std::optional<std::int64_t> start_at_ns;
+  // The keys of the script; with the keys typed during the run, what a replay types again and
+  // what --save-keys writes.
+  KeyScript keys;
+  std::string save_keys_file;  // empty = none
+  double time_of_day_s = 0;    // the run's start, for the saved keys' header
+  std::string program_version;  // for the saved keys' header
 };
 
 }  // namespace platform::hosts

@@ -3,16 +3,35 @@
 
 namespace platform::hosts::sdl {
 
-std::optional<HostKey> HostKeyOf(const SDL_KeyboardEvent& event) {
+std::optional<HostAction> HostKeyOf(const SDL_KeyboardEvent& event) {
   const SDL_Keymod mods = static_cast<SDL_Keymod>(event.keysym.mod);
   const bool alt = (mods & KMOD_ALT) != 0;
   const bool ctrl = (mods & KMOD_CTRL) != 0;
   const SDL_Keycode key = event.keysym.sym;
-  if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return HostKey::ToggleFullscreen;
-  if (ctrl && key == SDLK_F5) return HostKey::Screenshot;
-  if (ctrl && key == SDLK_F7) return HostKey::Record;
-  if (ctrl && key == SDLK_c) return HostKey::Quit;
-  return std::nullopt;
+  if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return HostAction::Fullscreen;
+  if (key == SDLK_PAUSE) return HostAction::Pause;
+  if (!ctrl) return std::nullopt;
+  switch (key) {
+    case SDLK_F5: return HostAction::Screenshot;
+    case SDLK_F7: return HostAction::Record;
+    case SDLK_c: return HostAction::Interrupt;
+    case SDLK_SPACE: return HostAction::Pause;
+    case SDLK_PERIOD: return HostAction::StepForward;
+    case SDLK_COMMA: return HostAction::StepBack;
+    case SDLK_LEFTBRACKET: return HostAction::Slower;
+    case SDLK_RIGHTBRACKET: return HostAction::Faster;
+    case SDLK_BACKSPACE: return HostAction::NormalSpeed;
+    case SDLK_LEFT: return HostAction::Back10;
+    case SDLK_RIGHT: return HostAction::Forward10;
+    case SDLK_DOWN: return HostAction::Back60;
+    case SDLK_UP: return HostAction::Forward60;
+    case SDLK_HOME: return HostAction::ToStart;
+    case SDLK_h: return HostAction::Help;
+    case SDLK_MINUS: case SDLK_KP_MINUS: return HostAction::VolumeDown;
+    case SDLK_EQUALS: case SDLK_PLUS: case SDLK_KP_PLUS: return HostAction::VolumeUp;
+    case SDLK_m: return HostAction::Mute;
+    default: return std::nullopt;
+  }
 }
 
 std::optional<Key> PcKeyOf(const SDL_KeyboardEvent& event) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/hosts/audio/sdl_speaker.hpp"
 #include "platform/hosts/screen_image.hpp"
@@ -155,25 +156,25 @@ FaceInput WindowFace::Poll() {
     return input;
   }
   frames_since_pump_ = 0;
+  bool chord = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT: input.actions.push_back(HostAction::Close); return input;
       case SDL_KEYDOWN:
-        if (const std::optional<sdl::HostKey> host_key = sdl::HostKeyOf(event.key)) {
-          switch (*host_key) {
-            case sdl::HostKey::ToggleFullscreen: input.actions.push_back(HostAction::Fullscreen); break;
-            case sdl::HostKey::Screenshot: input.actions.push_back(HostAction::Screenshot); break;
-            case sdl::HostKey::Record: input.actions.push_back(HostAction::Record); break;
-            case sdl::HostKey::Quit: input.actions.push_back(HostAction::Interrupt); return input;
-          }
+        if (const std::optional<HostAction> action = sdl::HostKeyOf(event.key)) {
+          input.actions.push_back(*action);
+          if (*action == HostAction::Interrupt) return input;
+          chord = true;  // some systems also send the chord's character as text
         } else {
           if (!sdl::IsModifierKey(event.key)) input.pressed = true;
           if (const std::optional<Key> key = sdl::PcKeyOf(event.key)) input.keys.push_back(*key);
         }
         break;
       case SDL_TEXTINPUT:
-        for (const Key& key : KeysForText(event.text.text)) input.keys.push_back(key);
+        if (!std::exchange(chord, false)) {
+          for (const Key& key : KeysForText(event.text.text)) input.keys.push_back(key);
+        }
         break;
       default: HandleDisplayEvent(event); break;
     }

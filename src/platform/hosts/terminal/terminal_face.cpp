@@ -153,6 +153,8 @@ FaceInput TerminalFace::Poll() {
     if (const Key* key = std::get_if<Key>(&decoded)) {
       input.keys.push_back(*key);
       input.pressed = true;
+    } else if (const HostAction* control = std::get_if<HostAction>(&decoded)) {
+      input.actions.push_back(*control);
     } else if (std::get<terminal::HostAction>(decoded) == terminal::HostAction::Quit) {
       input.actions.push_back(HostAction::Interrupt);
     } else {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/hosts/text_keys.hpp"
 
@@ -11,6 +12,7 @@ namespace platform::hosts::terminal {
 namespace {
 
 constexpr char kEsc = 0x1B;
+constexpr char kCtrlA = 0x01;
 constexpr char kCtrlC = 0x03;
 constexpr char kCtrlZ = 0x1A;
 
@@ -78,6 +80,36 @@ std::size_t SequenceLength(std::string_view bytes) {
   return 0;
 }
 
+// The study control a key names after Ctrl+A: the window's Ctrl chords without Ctrl.
+std::optional<hosts::HostAction> StudyControlOf(Key key) {
+  using hosts::HostAction;
+  if (key.ascii == 0) {
+    switch (key.scan) {
+      case scan::kLeft: return HostAction::Back10;
+      case scan::kRight: return HostAction::Forward10;
+      case scan::kDown: return HostAction::Back60;
+      case scan::kUp: return HostAction::Forward60;
+      case scan::kHome: return HostAction::ToStart;
+      default: return std::nullopt;
+    }
+  }
+  switch (key.ascii) {
+    case ' ': return HostAction::Pause;
+    case '.': return HostAction::StepForward;
+    case ',': return HostAction::StepBack;
+    case '[': return HostAction::Slower;
+    case ']': return HostAction::Faster;
+    case 8: return HostAction::NormalSpeed;
+    case 'h': return HostAction::Help;
+    case '-': return HostAction::VolumeDown;
+    case '=': case '+': return HostAction::VolumeUp;
+    case 'm': return HostAction::Mute;
+    case 's': return HostAction::Screenshot;
+    case 'r': return HostAction::Record;
+    default: return std::nullopt;
+  }
+}
+
 // How many bytes the UTF-8 sequence led by `lead` takes.
 std::size_t Utf8Length(unsigned char lead) {
   if ((lead & 0xE0) == 0xC0) return 2;
@@ -111,11 +143,11 @@ void KeyDecoder::Decode(std::vector<TerminalInput>& out, bool at_timeout) {
       const std::size_t length = SequenceLength(rest);
       if (length == 0 && !at_timeout) break;  // wait for the rest, or for the timeout
       if (length <= 1) {
-        out.emplace_back(kEscKey);
+        Emit(out, kEscKey);
         ++at;
         continue;
       }
-      if (const std::optional<Key> key = SequenceKey(rest.substr(0, length))) out.emplace_back(*key);
+      if (const std::optional<Key> key = SequenceKey(rest.substr(0, length))) Emit(out, *key);
       at += length;
       continue;
     }
@@ -123,17 +155,33 @@ void KeyDecoder::Decode(std::vector<TerminalInput>& out, bool at_timeout) {
     if (rest.size() < length && !at_timeout) break;
     ++at;
     switch (c) {
-      case kCtrlC: out.emplace_back(HostAction::Quit); continue;
-      case kCtrlZ: out.emplace_back(HostAction::Suspend); continue;
-      case '\r': case '\n': out.emplace_back(kEnterKey); continue;
-      case '\t': out.emplace_back(kTabKey); continue;
-      case 0x7F: case 0x08: out.emplace_back(kBackspaceKey); continue;
+      case kCtrlA:
+        if (std::exchange(prefixed_, !prefixed_)) out.emplace_back(Key{0x01, 0x1E});
+        continue;
+      case kCtrlC: Emit(out, HostAction::Quit); continue;
+      case kCtrlZ: Emit(out, HostAction::Suspend); continue;
+      case '\r': case '\n': Emit(out, kEnterKey); continue;
+      case '\t': Emit(out, kTabKey); continue;
+      case 0x7F: case 0x08: Emit(out, kBackspaceKey); continue;
       default: break;
     }
     at += std::min(length, rest.size()) - 1;
-    for (const Key& key : KeysForText(rest.substr(0, std::min(length, rest.size())))) out.emplace_back(key);
+    for (const Key& key : KeysForText(rest.substr(0, std::min(length, rest.size())))) Emit(out, key);
   }
   pending_.erase(0, at);
+}
+
+void KeyDecoder::Emit(std::vector<TerminalInput>& out, TerminalInput input) {
+  if (!std::exchange(prefixed_, false)) {
+    out.push_back(input);
+    return;
+  }
+  const Key* key = std::get_if<Key>(&input);
+  if (key == nullptr) {
+    out.push_back(input);
+    return;
+  }
+  if (const std::optional<hosts::HostAction> action = StudyControlOf(*key)) out.emplace_back(*action);
 }
 
 }  // namespace platform::hosts::terminal

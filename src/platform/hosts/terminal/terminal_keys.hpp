@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/hosts/face.hpp"
 #include "platform/keyboard.hpp"
 
 namespace platform::hosts::terminal {
@@ -17,7 +18,10 @@ namespace platform::hosts::terminal {
 // What the user asked of the program rather than of the demo.
 enum class HostAction { Quit, Suspend };
 
-using TerminalInput = std::variant<Key, HostAction>;
+// Keys, the terminal's own actions, and the run's study controls: Ctrl+A then the key the
+// window takes with Ctrl (Ctrl+A Ctrl+A sends Ctrl+A on), since most chords never reach a
+// program in a terminal.
+using TerminalInput = std::variant<Key, HostAction, hosts::HostAction>;
 
 class KeyDecoder {
  public:
@@ -32,7 +36,9 @@ class KeyDecoder {
 
  private:
   void Decode(std::vector<TerminalInput>& out, bool at_timeout);
+  void Emit(std::vector<TerminalInput>& out, TerminalInput input);
 
+  bool prefixed_ = false;  // Ctrl+A came: the next key is a study control
   std::string pending_;
   Clock::time_point pending_since_{};
 };

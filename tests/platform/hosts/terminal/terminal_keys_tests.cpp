@@ -53,7 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"esc alone", "\x1b", {kEscKey}},
         BytesCase{"esc then a key", "\x1b" "3", {kEscKey, Key{'3', 0}}},
         BytesCase{"esc esc then an arrow", "\x1b\x1b[A", {kEscKey, Extended(scan::kUp)}},
-        BytesCase{"ctrl c and ctrl z", "\x03\x1a", {HostAction::Quit, HostAction::Suspend}}),
+        BytesCase{"ctrl c and ctrl z", "\x03\x1a", {HostAction::Quit, HostAction::Suspend}},
+        BytesCase{"ctrl a then space pauses, the demo sees nothing", "\x01 q",
+                  {hosts::HostAction::Pause, Key{'q', 0}}},
+        BytesCase{"ctrl a then an arrow seeks", "\x01\x1b[D\x01\x1b[A",
+                  {hosts::HostAction::Back10, hosts::HostAction::Forward60}},
+        BytesCase{"ctrl a twice sends ctrl a on", "\x01\x01x", {Key{0x01, 0x1E}, Key{'x', 0}}},
+        BytesCase{"ctrl a then a key with no control is dropped", "\x01zq", {Key{'q', 0}}}),
     testing_support::NamedByWhat{});
 
 // A sequence split over two reads is one key; a lone Esc waits out the timeout and no more.

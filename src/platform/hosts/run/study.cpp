@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The study controls of a run: pause, step, speed, seek by replay, volume. A seek forward runs
+// on unseen; a seek back starts the demo again on a fresh PC with the keys it was given, and
+// the run replays it unseen, captures and all, to the exact retrace: every run is the same for
+// the same keys, so nothing needs saving on the way.
+#include <cstdio>
+
+#include "platform/hosts/run/run.hpp"
+#include "platform/pc.hpp"
+#include "platform/program_exit.hpp"
+
+namespace platform::hosts {
+
+namespace {
+
+constexpr std::int64_t kRetraceNs = kNsPerSecond / 70;
+constexpr std::int64_t kHoldPollNs = 200'000'000;
+constexpr int kVolumeStep = 10;
+
+// "1:02.35"
+std::string ClockText(std::int64_t ns) {
+  char text[32];
+  const long long centiseconds = ns / 10'000'000;
+  std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", centiseconds / 6000, centiseconds / 100 % 60, centiseconds % 100);
+  return text;
+}
+
+std::string SpeedText(double speed) {
+  if (speed == 0) return "as fast as it goes";
+  char text[16];
+  if (speed < 1) {
+    std::snprintf(text, sizeof text, "1/%dx", static_cast<int>(1 / speed));
+  } else {
+    std::snprintf(text, sizeof text, "%dx", static_cast<int>(speed));
+  }
+  return text;
+}
+
+constexpr const char* kControls =
+    "Ctrl+Space pause  Ctrl+. Ctrl+, step  Ctrl+[ Ctrl+] speed  Ctrl+Backspace 1x  "
+    "Ctrl+Left/Right 10 s  Ctrl+Down/Up 60 s  Ctrl+Home start  Ctrl+- Ctrl+= volume  Ctrl+M mute";
+
+}  // namespace
+
+std::string Run::StateText() const {
+  const std::string at = ClockText(last_retrace_ns_);
+  if (paused_) return "paused at " + at;
+  const double speed = kSpeeds[speed_step_];
+  std::string text = SpeedText(speed) + " at " + at;
+  if (speed_step_ != kNormalSpeedStep) text += "; the music is heard at 1x only";
+  return text;
+}
+
+void Run::Study(HostAction action, const Pc& pc) {
+  const std::int64_t now_ns = pc.clock().now_ns();
+  switch (action) {
+    case HostAction::Pause:
+      paused_ = !paused_;
+      pacer_.SetSpeed(kSpeeds[speed_step_]);
+      Say(StateText());
+      break;
+    case HostAction::StepForward:
+      if (paused_) {
+        stepping_ = true;
+      } else {
+        paused_ = true;
+        Say(StateText());
+      }
+      break;
+    case HostAction::StepBack:
+      paused_ = true;
+      // Lands on the retrace before this one.
+      SeekTo(std::max<std::int64_t>(now_ns - 2 * kRetraceNs, 0), now_ns);
+      break;
+    case HostAction::Slower: ChangeSpeed(-1); break;
+    case HostAction::Faster: ChangeSpeed(+1); break;
+    case HostAction::NormalSpeed: ChangeSpeed(kNormalSpeedStep - speed_step_); break;
+    case HostAction::Back10: SeekTo(std::max<std::int64_t>(now_ns - 10 * kNsPerSecond, 0), now_ns); break;
+    case HostAction::Forward10: SeekTo(now_ns + 10 * kNsPerSecond, now_ns); break;
+    case HostAction::Back60: SeekTo(std::max<std::int64_t>(now_ns - 60 * kNsPerSecond, 0), now_ns); break;
+    case HostAction::Forward60: SeekTo(now_ns + 60 * kNsPerSecond, now_ns); break;
+    case HostAction::ToStart: SeekTo(0, now_ns); break;
+    case HostAction::Help: Say(kControls); break;
+    case HostAction::VolumeDown:
+    case HostAction::VolumeUp:
+      volume_percent_ = std::clamp(volume_percent_ + (action == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep), 0, 100);
+      muted_ = false;
+      Say("volume " + std::to_string(volume_percent_) + "% (the captures keep the music as it is)");
+      break;
+    case HostAction::Mute:
+      muted_ = !muted_;
+      Say(muted_ ? "muted (the captures keep the music)" : "volume " + std::to_string(volume_percent_) + "%");
+      break;
+    default: break;
+  }
+}
+
+void Run::ChangeSpeed(int step) {
+  speed_step_ = std::clamp(speed_step_ + step, 0, static_cast<int>(kSpeeds.size()) - 1);
+  pacer_.SetSpeed(kSpeeds[speed_step_]);
+  last_present_wall_.reset();
+  Say(StateText());
+}
+
+// Shows the first retrace after `to_ns`.
+void Run::SeekTo(std::int64_t to_ns, std::int64_t now_ns) {
+  if (to_ns >= now_ns) {
+    seek_to_ns_ = to_ns;
+    Say("to " + ClockText(to_ns + kRetraceNs));
+    return;
+  }
+  if (standard_output_) {
+    Say("no seek back while standard output carries " + *standard_output_ + ": it cannot be written again");
+    return;
+  }
+  if (captures_->recording()) {
+    const Result<std::string> stopped = captures_->StopRecording();
+    Say(stopped ? "saved " + *stopped : stopped.failure().reason);
+    face_.ShowRecording(false);
+  }
+  // What was typed after the moment sought is undone with the rest of that future.
+  key_log_.ForgetAfter(to_ns);
+  throw Rewind{to_ns};
+}
+
+void Run::Replay(std::int64_t to_ns) {
+  // The captures start again with the demo: the replay writes them up to the moment sought,
+  // so that they hold the run as it stands, as the same keys run straight through would.
+  captures_.reset();
+  captures_.emplace(options_, reporter_);
+  if (Result<void> opened = captures_->Open(); !opened) reporter_.Fail(opened.failure().reason);
+  last_retrace_ns_ = 0;
+  gate_ = PresentGate();
+  shown_.reset();
+  redraw_ = true;
+  seek_to_ns_ = to_ns;
+}
+
+void Run::Hold(Pc& pc) {
+  stepping_ = false;  // this retrace was the step's
+  Present(pc.vga());
+  while (paused_ && !stepping_ && !seek_to_ns_) {
+    signals_.EndRunIfCaught();
+    face_.WaitForInput(kHoldPollNs);
+    TakeInput(pc);
+    Present(pc.vga());  // a face redraws only what changed, if anything did
+  }
+  pacer_.SetSpeed(kSpeeds[speed_step_]);  // the wall clock counts again from here
+}
+
+}  // namespace platform::hosts
