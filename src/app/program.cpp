@@ -109,10 +109,13 @@ int RunProgram(const Options& options) {
     PrintFailure(opened.failure().reason);
     return platform::kExitPlatformFailure;
   }
-  platform::hosts::Run& run = **opened;
+  return PlayDemo(**opened, options.data_folder, time_of_day_s);
+}
+
+int PlayDemo(platform::hosts::Run& run, const std::filesystem::path& data_folder, double time_of_day_s) {
   // A seek back starts the demo again on a fresh PC, the run replaying it up to the moment.
   for (;;) {
-    platform::Pc pc(run, options.data_folder, run.Keys(), time_of_day_s);
+    platform::Pc pc(run, data_folder, run.Keys(), time_of_day_s);
     int status = platform::kExitNormal;
     std::optional<platform::soundkit::SoundKit> kit;
     try {
@@ -130,9 +133,9 @@ int RunProgram(const Options& options) {
     }
     if (kit && !kit->missing_driver_file().empty()) {
       std::error_code error;
-      const std::filesystem::path folder = std::filesystem::absolute(options.data_folder, error);
+      const std::filesystem::path folder = std::filesystem::absolute(data_folder, error);
       PrintFailure("no card driver file " + kit->missing_driver_file() + " in the data folder " +
-                   (error ? options.data_folder : folder).string() + " (see --data-dir)");
+                   (error ? data_folder : folder).string() + " (see --data-dir)");
     }
     // The kit goes before the run's end: its stream closes (the music stops) first.
     kit.reset();

@@ -104,9 +104,10 @@ void Run::ChangeSpeed(int step) {
 
 // Shows the first retrace after `to_ns`.
 void Run::SeekTo(std::int64_t to_ns, std::int64_t now_ns) {
+  const std::int64_t landing_ns = (to_ns * 70 / kNsPerSecond + 1) * kNsPerSecond / 70;
   if (to_ns >= now_ns) {
     seek_to_ns_ = to_ns;
-    Say("to " + ClockText(to_ns + kRetraceNs));
+    Say("to " + ClockText(landing_ns));
     return;
   }
   if (standard_output_) {
@@ -120,6 +121,7 @@ void Run::SeekTo(std::int64_t to_ns, std::int64_t now_ns) {
   }
   // What was typed after the moment sought is undone with the rest of that future.
   key_log_.ForgetAfter(to_ns);
+  Say((paused_ ? "paused at " : "back to ") + ClockText(landing_ns));
   throw Rewind{to_ns};
 }
 

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// A face somebody watches, for tests: it presents nothing anywhere and never waits, and the
+// user's host keys come from a script, one at each poll once the run has shown the moment
+// they are due (the furthest it has shown: a seek back does not take the user back). A whole run with pauses and seeks goes as fast as a headless one.
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/face.hpp"
+
+namespace testing_support {
+
+class ScriptedFace final : public platform::hosts::Face {
+ public:
+  struct Step {
+    double at_s;
+    platform::hosts::HostAction action;
+  };
+  explicit ScriptedFace(std::vector<Step> script) : script_(script.begin(), script.end()) {}
+
+  std::int64_t present_interval_ns() const override { return 1'000'000'000 / 60; }
+  void Present(const platform::hosts::Screen& screen, bool) override {
+    shown_ns_ = std::max(shown_ns_, screen.now_ns);  // the user's own time goes on after a seek back
+    ++presents;
+  }
+  platform::hosts::FaceInput Poll() override {
+    platform::hosts::FaceInput input;
+    if (!script_.empty() && script_.front().at_s * 1e9 <= static_cast<double>(shown_ns_)) {
+      input.actions.push_back(script_.front().action);
+      script_.pop_front();
+    }
+    return input;
+  }
+  void Wait(std::int64_t) override {}
+  void WaitForInput(std::int64_t) override {}
+  void ShowMessage(std::string_view text) override {
+    if (!text.empty()) messages.emplace_back(text);
+  }
+
+  int presents = 0;
+  std::vector<std::string> messages;
+
+ private:
+  std::deque<Step> script_;
+  std::int64_t shown_ns_ = 0;
+};
+
+}  // namespace testing_support
