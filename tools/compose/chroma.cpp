@@ -95,12 +95,14 @@ Repetition FindRepetition(const std::vector<Chroma>& frames, int length, int min
   }
   for (int i = 0; i < count; ++i) {
     ++repetition.stretches;
+    repetition.matches.push_back(false);
     for (int j = 0; j < count; ++j) {
       if (std::abs(i - j) < min_distance) continue;
       double sum = 0;
       for (int k = 0; k < length; ++k) sum += cosine[static_cast<std::size_t>(i + k) * n + static_cast<std::size_t>(j + k)];
       if (sum / length >= threshold) {
         ++repetition.matched;
+        repetition.matches.back() = true;
         break;
       }
     }

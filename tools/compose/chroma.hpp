@@ -18,7 +18,8 @@ std::vector<Chroma> ChromaFrames(const Audio& audio, double from_s, double to_s,
 
 struct Repetition {
   int stretches = 0;
-  int matched = 0;  // stretches with a match far enough away
+  int matched = 0;            // stretches with a match far enough away
+  std::vector<bool> matches;  // each stretch's, by its first frame
   double Share() const { return stretches ? static_cast<double>(matched) / stretches : 0.0; }
 };
 

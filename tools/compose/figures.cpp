@@ -197,6 +197,14 @@ Figures Measure(const compose::Score& score, const std::string& module_path, con
       rest_blocks.push_back(rest_m[i]);
     }
     section.lead_minus_rest_lu = PowerMeanLufs(lead_blocks) - PowerMeanLufs(rest_blocks);
+    int stretches = 0, repeated = 0;
+    for (std::size_t i = 0; i < figures.repetition.matches.size(); ++i) {
+      const int row = row_at(figures.pass_from_s + 0.25 * static_cast<double>(i));
+      if (row < from || row >= to) continue;
+      ++stretches;
+      repeated += figures.repetition.matches[i];
+    }
+    section.repeated = stretches ? static_cast<double>(repeated) / stretches : 0.0;
   }
 
   figures.drums_minus_mix_lu = LoudnessOf(drums.audio, figures.pass_from_s, figures.pass_to_s) -

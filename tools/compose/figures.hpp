@@ -42,6 +42,7 @@ struct SectionLead {
   std::string section;
   double lead_share = 0;     // of its rows with the lead sounding
   double lead_minus_rest_lu = 0;  // momentary loudness where the lead sounds, powers averaged
+  double repeated = 0;  // share of the 2 s stretches starting in it that come back
 };
 
 struct Click {

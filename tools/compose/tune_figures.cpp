@@ -150,7 +150,8 @@ void Report(const check::Figures& f) {
   targets.Expect(f.repetition.Share() >= 0.5, "at least 50% come back");
   for (const check::SectionLead& s : f.sections) {
     std::cout << "lead in " << s.section << ": sounds " << 100 * s.lead_share << "% of the time, " << std::showpos
-              << s.lead_minus_rest_lu << std::noshowpos << " LU against the rest\n";
+              << s.lead_minus_rest_lu << std::noshowpos << " LU against the rest; " << 100 * s.repeated
+              << "% of its stretches come back\n";
     if (s.lead_share >= 0.5) targets.Expect(s.lead_minus_rest_lu >= 0, "the lead carries " + s.section + " at least as loud as the rest");
   }
   std::cout << "drums " << std::showpos << f.drums_minus_mix_lu << std::noshowpos << " LU against the mix\n";
