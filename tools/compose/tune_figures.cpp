@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "checker.hpp"
 #include "chroma.hpp"
 #include "compose/compose_error.hpp"
 #include "compose/score.hpp"
@@ -114,20 +115,8 @@ std::size_t FirstSound(const check::Audio& audio) {
   return audio.samples.size() / 2;
 }
 
-class Targets {
- public:
-  void Expect(bool ok, const std::string& what) {
-    std::cout << (ok ? "  ok   " : "  FAIL ") << what << "\n";
-    failed_ = failed_ || !ok;
-  }
-  bool Failed() const { return failed_; }
-
- private:
-  bool failed_ = false;
-};
-
 void Report(const check::Figures& f) {
-  Targets targets;
+  check::Checker targets;
   std::cout << std::fixed << std::setprecision(1);
   std::cout << "pass: " << f.pass_from_s << " to " << f.pass_to_s << " s of the capture\n";
   std::cout << "theme's opening phrase, " << f.phrase.size() << " times in the pass (s from its start):";
