@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libasound2-dev libxmp-dev libpng-dev zlib1g-dev
           console-data libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-          libgtest-dev xvfb xauth openmpt123 xmp clang libclang-rt-dev
+          libgtest-dev libebur128-dev libfftw3-dev xvfb xauth openmpt123 xmp clang libclang-rt-dev
           dpkg-dev debhelper lintian desktop-file-utils appstream man-db
           libchafa-dev libvterm-dev
           emscripten chromium nodejs)

@@ -258,6 +258,40 @@ TEST(Arrange, EndsTheLastPatternWithAJumpToTheRestartOrder) {
   for (std::size_t row = 0; row < 63; ++row) EXPECT_FALSE(module.patterns[1].rows[row][0].effect);
 }
 
+// A fading instrument's note slides to silence on the row before whatever ends it: the next
+// note, a cut, or the first row of every pattern that follows; a tie does not end it, and a
+// row whose effect slot is taken keeps its effect.
+TEST(Arrange, FadesNotesOutOnTheRowBeforeTheyEnd) {
+  constexpr const char* kFading = R"(instrument soft pluck volume=40 end=fade
+part line inst=soft step=1
+  C4 . D4v60 E4~ .:401 F4v60 . ^ . . . . . . . G4
+pattern p
+  lead: line
+pattern q
+  lead: line
+order
+  all p q
+restart 0
+)";
+  const Module module = Arrange(ParseWithTune("  C4", kFading));
+  const auto cell = [&](std::size_t pattern, int row, std::size_t channel = 0) {
+    return module.patterns[pattern].rows[static_cast<std::size_t>(row)][channel];
+  };
+  // Volumes at the score's mix of 50%: 20 falls by 5 a tick, 30 by 8.
+  const Effect fade_20{effect_type::kVolumeSlide, 5}, fade_30{effect_type::kVolumeSlide, 8};
+  EXPECT_EQ(cell(0, 1).effect, fade_20);               // C4 before D4
+  EXPECT_FALSE(cell(0, 2).effect);                     // D4 glides on into E4
+  EXPECT_EQ(cell(0, 4).effect, (Effect{0x04, 0x01}));  // the score's own effect before F4 stays
+  EXPECT_EQ(cell(0, 6).effect, fade_30);               // F4 before the cut
+  EXPECT_EQ(cell(0, 63).effect, fade_20);              // G4 rings into q's C4
+  EXPECT_EQ(cell(1, 63).effect, fade_20);              // and round into p's
+  EXPECT_EQ(cell(1, 63, 1).effect, (Effect{effect_type::kJump, 0}));  // the jump takes the next free slot
+  // An instrument that cuts its notes gets no fade.
+  const Module plain = Arrange(ParseWithTune("  C4 D4", kRest));
+  EXPECT_FALSE(plain.patterns[0].rows[3][0].effect);
+  EXPECT_THROW(ParseWithTune("  C4", "instrument odd pluck end=slow\norder\n  all\n"), ComposeError);
+}
+
 TEST(Arrange, RefusesScoresThatDoNotFit) {
   struct Case {
     std::string rest;

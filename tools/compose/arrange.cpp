@@ -165,6 +165,66 @@ void LayOrders(Module& module, const Score& score, const std::vector<Laid>& laid
   }
 }
 
+// The sounding note of each channel at the end of every pattern's rows, as the instrument
+// number that struck it (0 = silent) and its volume.
+struct Sounding {
+  int instrument = 0;
+  int volume = 0;
+};
+
+// Down by a quarter of the note's volume a tick: silent by the row's fourth tick.
+Effect FadeFrom(int volume) {
+  return Effect{effect_type::kVolumeSlide, static_cast<std::uint8_t>(std::clamp((volume + 3) / 4, 1, 15))};
+}
+
+bool StartsNote(const Cell& cell) {
+  return cell.pitch && !(cell.effect && cell.effect->type == effect_type::kTonePortamento);
+}
+bool EndsNote(const Cell& cell) { return StartsNote(cell) || (!cell.pitch && cell.volume == 0); }
+
+// Lays a fade on the row before each end of a note of an instrument that fades its notes:
+// inside a pattern, and over the pattern's end when every pattern that follows it ends the
+// note at its first row. A row whose effect slot is taken keeps its effect.
+void FadeNoteEnds(Module& module, const Score& score) {
+  const auto fades = [&](int instrument) {
+    return instrument >= 1 && static_cast<std::size_t>(instrument) <= score.instruments.size() &&
+           score.instruments[static_cast<std::size_t>(instrument - 1)].note_end == NoteEnd::Fade;
+  };
+  const auto fade = [&](Cell& cell, const Sounding& note) {
+    if (!cell.effect && fades(note.instrument) && note.volume > 0) cell.effect = FadeFrom(note.volume);
+  };
+  const std::size_t channels = module.channels.size();
+  std::vector<std::vector<Sounding>> at_end(module.patterns.size(), std::vector<Sounding>(channels));
+  for (std::size_t p = 0; p < module.patterns.size(); ++p) {
+    Pattern& pattern = module.patterns[p];
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+      Sounding note;
+      for (std::size_t row = 0; row < pattern.rows.size(); ++row) {
+        Cell& cell = pattern.rows[row][channel];
+        if (row > 0 && EndsNote(cell)) fade(pattern.rows[row - 1][channel], note);
+        if (cell.pitch && cell.instrument) note.instrument = cell.instrument;
+        if (cell.volume) note.volume = *cell.volume;
+        if (!cell.pitch && cell.volume == 0) note = Sounding{};
+      }
+      at_end[p][channel] = note;
+    }
+  }
+  // Over a pattern's end: what plays after each order, the way round included.
+  for (std::size_t p = 0; p < module.patterns.size(); ++p) {
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+      bool played = false, always_ends = true;
+      for (std::size_t order = 0; order < module.orders.size(); ++order) {
+        if (module.orders[order] != p) continue;
+        played = true;
+        const std::size_t next = order + 1 < module.orders.size() ? order + 1 : static_cast<std::size_t>(score.restart.value_or(0));
+        always_ends = always_ends && next < module.orders.size() &&
+                      EndsNote(module.patterns[module.orders[next]].rows[0][channel]);
+      }
+      if (played && always_ends) fade(module.patterns[p].rows.back()[channel], at_end[p][channel]);
+    }
+  }
+}
+
 void AddJump(Module& module, std::uint8_t target) {
   const std::uint8_t last = module.orders.back();
   if (std::count(module.orders.begin(), module.orders.end(), last) > 1) {
@@ -197,6 +257,7 @@ Module Arrange(const Score& score) {
   std::vector<Laid> laid;
   for (const PatternDef& def : score.patterns) laid.push_back(LayPattern(score, def));
   LayOrders(module, score, laid);
+  FadeNoteEnds(module, score);
   if (score.restart) {
     if (static_cast<std::size_t>(*score.restart) >= module.orders.size()) {
       throw ComposeError("restart order is past the end of the order list");

@@ -23,9 +23,12 @@
 #include <vector>
 
 #include "audio_stats.hpp"
+#include "checker.hpp"
 #include "wav_reader.hpp"
 
 namespace {
+
+using check::Checker;
 
 struct Limits {
   std::optional<std::pair<int, int>> channels;
@@ -33,18 +36,6 @@ struct Limits {
   std::optional<double> peak_below_dbfs;
   std::optional<std::pair<double, double>> rms_dbfs;
   std::optional<double> max_silence_s;
-};
-
-class Checker {
- public:
-  void Expect(bool ok, const std::string& what) {
-    std::cout << (ok ? "  ok   " : "  FAIL ") << what << "\n";
-    failed_ = failed_ || !ok;
-  }
-  bool Failed() const { return failed_; }
-
- private:
-  bool failed_ = false;
 };
 
 std::string Range(double low, double high) {

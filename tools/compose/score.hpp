@@ -17,6 +17,10 @@ namespace compose {
 // against the chord tones that harmony instruments sound.
 enum class Role { None, Melody, Bass, Harmony };
 
+// How an instrument's note stops when the next note or a cut comes: at once, or faded out
+// by a volume slide over the row before, so that no player is left a step to smooth.
+enum class NoteEnd { Cut, Fade };
+
 struct InstrumentDef {
   std::string name;
   std::string kind;  // which synthesis recipe
@@ -24,6 +28,7 @@ struct InstrumentDef {
   std::map<std::string, double> params;
   int line = 0;
   std::optional<Role> role;  // unless set, the one its kind usually plays
+  NoteEnd note_end = NoteEnd::Cut;
 };
 
 enum class TokenKind { Rest, Note, Key, Cut };

@@ -276,6 +276,9 @@ class Parser {
         instrument.volume = ParseIntIn(value, 0, 64, line, "volume");
       } else if (key == "role") {
         instrument.role = ParseRole(value, line);
+      } else if (key == "end") {
+        if (value != "cut" && value != "fade") Fail(line, "end must be cut or fade, not '" + value + "'");
+        instrument.note_end = value == "fade" ? NoteEnd::Fade : NoteEnd::Cut;
       } else {
         instrument.params[key] = ParseNumber(value, line);
       }
