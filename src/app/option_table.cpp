@@ -206,7 +206,7 @@ constexpr std::array kOptions = {
     OptionSpec{
         .name = "--record-format",
         .argument = "F",
-        .meaning = "what `Ctrl+F7` records in the window: `mp4`, `webm` or `mkv` (the default)",
+        .meaning = "what `Ctrl+F7` records: `mp4`, `webm` or `mkv` (the default)",
         .hosts = {kWindow},
         .read = ReadRecordFormat},
     OptionSpec{
