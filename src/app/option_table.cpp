@@ -193,8 +193,8 @@ constexpr std::array kOptions = {
     OptionSpec{
         .name = "--video-format",
         .argument = "F",
-        .meaning = "the format of `--video` where its file name says none (`-`, `/dev/stdout`): `mp4`, "
-                   "`webm`, `mkv` or `y4m`",
+        .meaning = "the format of `--video` where its file name says none, as `-` (standard output) does: "
+                   "`mp4`, `webm`, `mkv` (the default) or `y4m`",
         .read = ReadVideoFormat},
     OptionSpec{
         .name = "--video-scale",
@@ -281,8 +281,10 @@ void CheckAcrossOptions(const Options& options) {
     return EndsWithAnyCase(options.video_file, platform::capture::EndingOf(format));
   });
   if (named == kVideoFormats.end()) {
-    // No ending: --video-format says, or a pipe or device gets the stream format.
-    if (options.video_format || platform::capture::VideoFormatOfFile(options.video_file)) return;
+    // No ending: --video-format says; standard output, a pipe or a device has a default.
+    const bool stream = options.video_file == "-" || options.video_file == "/dev/stdout" ||
+                        platform::capture::VideoFormatOfFile(options.video_file);
+    if (options.video_format || stream) return;
     throw BadOption{"--video: the file must end in " + std::string(platform::capture::kVideoEndings) + ", not '" +
                     options.video_file + "'"};
   }

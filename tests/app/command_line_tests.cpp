@@ -139,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{{"--video", "v.MP4", "--video-format", "mp4"},
                  [](const Options& o) { EXPECT_EQ(o.video_format, platform::capture::VideoFormat::Mp4); }},
         GoodCase{{"--video", "v.webm"}, [](const Options& o) { EXPECT_FALSE(o.video_format); }},
+        // Standard output without a format: the run picks one.
+        GoodCase{{"--video", "-"}, [](const Options& o) { EXPECT_FALSE(o.video_format); }},
+        GoodCase{{"--video", "out", "--video-format", "webm"},
+                 [](const Options& o) { EXPECT_EQ(o.video_format, platform::capture::VideoFormat::WebM); }},
         // What was given, in order, each once per time given, as the table spells it.
         GoodCase{{"--headless", "--screenshot=1:a.png", "--screenshot", "2:b.png", "--scale", "2"},
                  [](const Options& o) {
@@ -218,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--video-format", "MKV", "--video", "-"}, "'MKV'"},
                     BadCase{{"--video-format", "mkv"}, "there is no --video"},
                     BadCase{{"--video", "v.mp4", "--video-format", "webm"}, "--video-format webm disagrees with the ending of 'v.mp4'"},
-                    BadCase{{"--video", "-"}, "--video: the file must end in .mp4, .webm, .mkv or .y4m, not '-'"},
+                    BadCase{{"--video", "out"}, "--video: the file must end in .mp4, .webm, .mkv or .y4m, not 'out'"},
                     BadCase{{"--video-format", "mp4", "--video-format", "mp4", "--video", "-"}, "--video-format is given more than once"}));
 
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
