@@ -159,7 +159,8 @@ std::string HelpText() {
                    "display opens and standard output is a terminal.") +
          "\n" + OptionLines() + "\n" +
          Paragraph("Options with a value also take the form --option=VALUE; only --screenshot and --text-dump "
-                   "may be given more than once; -- ends the options. An option the host does not take (such "
+                   "may be given more than once; -- ends the options; - names standard output for --video, --wav "
+                   "or --text-dump, one at a time. An option the host does not take (such "
                    "as --fullscreen with --headless) is a bad command line. Key names and file endings may be "
                    "in any letter case. The keyboard holds 15 keys: a script typing more at one moment is "
                    "warned of the keys dropped. A headless run whose script is done while the demo waits 60 s "
@@ -187,7 +188,8 @@ std::string HelpText() {
          Paragraph("Exit status: 0 at the normal end (also after a sound start-up failure), 1 when the "
                    "platform fails (no display, no music file, an output that cannot be written or never "
                    "came), 2 for a bad command line, 3 for --stop-after, 4 when a headless run's keys ran out "
-                   "while the demo waits for one, 128 + the signal after SIGINT, SIGTERM or SIGHUP.");
+                   "while the demo waits for one, 5 when the window's display went away (its captures "
+                   "finished whole), 128 + the signal after SIGINT, SIGTERM or SIGHUP.");
 }
 
 }  // namespace app
