@@ -135,8 +135,6 @@ void ChooseHost(Options& options, bool headless, Display display) {
   options.display = display;
 }
 
-constexpr HostKind kWindow = HostKind::Window;
-
 // The order is --help's, the man page's and the README's.
 constexpr std::array kOptions = {
     OptionSpec{
@@ -148,7 +146,7 @@ constexpr std::array kOptions = {
     OptionSpec{
         .name = "--window",
         .meaning = "the window, and no falling back to the terminal when no display opens",
-        .hosts = {kWindow},
+        .hosts = {HostKind::Window},
         .role = OptionRole::ChoosesHost,
         .read = [](Options& o, const std::string&, const std::string&) { ChooseHost(o, false, Display::Window); }},
     OptionSpec{
@@ -207,7 +205,7 @@ constexpr std::array kOptions = {
         .name = "--record-format",
         .argument = "F",
         .meaning = "what `Ctrl+F7` records: `mp4`, `webm` or `mkv` (the default)",
-        .hosts = {kWindow},
+        .hosts = {HostKind::Window},
         .read = ReadRecordFormat},
     OptionSpec{
         .name = "--wav",
@@ -231,13 +229,13 @@ constexpr std::array kOptions = {
     OptionSpec{
         .name = "--fullscreen",
         .meaning = "start in fullscreen",
-        .hosts = {kWindow},
+        .hosts = {HostKind::Window},
         .read = [](Options& o, const std::string&, const std::string&) { o.fullscreen = true; }},
     OptionSpec{
         .name = "--scale",
         .argument = "N",
         .meaning = "the window is *N* times 640x480 (default: the largest that fits, up to 2)",
-        .hosts = {kWindow},
+        .hosts = {HostKind::Window},
         .read = [](Options& o, const std::string& name, const std::string& value) {
           o.scale = Scale(name, value, kLargestScale);
         }},
