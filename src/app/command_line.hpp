@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/option_table.hpp"
+#include "platform/capture/video_format.hpp"
 #include "platform/hosts/run/run_options.hpp"
 #include "platform/key_script.hpp"
 
@@ -29,7 +31,8 @@ struct Options {
   Display display = Display::Automatic;  // the last of --headless, --window, --terminal wins
   platform::KeyScript keys;
   std::vector<Screenshot> screenshots;  // --text-dump adds one at the end
-  std::string video_file;  // its ending says the format
+  std::string video_file;  // its ending says the format, else video_format
+  std::optional<platform::capture::VideoFormat> video_format;  // --video-format
   int video_scale = 1;
   platform::capture::VideoFormat record_format = platform::capture::VideoFormat::Mkv;  // Ctrl+F7's
   std::string wav_file;
@@ -39,6 +42,7 @@ struct Options {
   int scale = 0;  // 0 = choose from the desktop
   std::optional<std::filesystem::path> data_dir;  // --data-dir, as given
   std::filesystem::path data_folder = ".";  // the card driver files and the tune, once found
+  std::vector<std::string_view> given;  // the options named, in order, as the table spells them
 };
 
 struct ShowHelp {};
@@ -50,5 +54,9 @@ struct BadCommandLine {
 using ParseResult = std::variant<Options, ShowHelp, ShowVersion, BadCommandLine>;
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string HelpText();
+
+// Why the options cannot run on the host picked for them (`chosen_by_default`: no host was
+// asked for), as one line naming the option and the host that takes it; nullopt when they can.
+std::optional<std::string> RefusedOnHost(const Options& options, HostKind chosen, bool chosen_by_default);
 
 }  // namespace app

@@ -45,6 +45,7 @@ platform::hosts::RunOptions RunOptionsOf(const Options& options, double time_of_
          shot.format});
   }
   run.video_file = options.video_file;
+  run.video_format = options.video_format;
   run.video_scale = options.video_scale;
   run.recording_format = options.record_format;
   run.wav_file = options.wav_file;
@@ -69,19 +70,36 @@ class StandardErrorReporter final : public platform::Reporter {
   void Report(const std::string& line) override { PrintFailure(line); }
 };
 
+// An option the face does not take ends the program as a bad command line, before the face opens.
+void RefuseOptionsNotFor(const Options& options, HostKind host, bool chosen_by_default = false) {
+  if (const std::optional<std::string> refusal = RefusedOnHost(options, host, chosen_by_default)) {
+    PrintFailure(*refusal + " (try --help)");
+    throw platform::ProgramExit{platform::kExitBadCommandLine};
+  }
+}
+
 platform::Result<std::unique_ptr<platform::hosts::Face>> MakeFace(const Options& options,
                                                                   platform::Reporter& reporter) {
   using platform::hosts::Face;
 #ifdef __EMSCRIPTEN__
   static_cast<void>(reporter);
   // In the page a flat-out run still lets the page breathe; any other is the page itself.
+  RefuseOptionsNotFor(options, options.headless ? HostKind::Headless : HostKind::Page);
   return options.headless ? platform::hosts::OpenYieldingHeadlessFace() : platform::hosts::OpenPageFace();
 #else
-  if (options.headless) return std::unique_ptr<Face>(std::make_unique<platform::hosts::HeadlessFace>());
-  if (options.display == Display::Terminal) return platform::hosts::OpenTerminalFace();
+  if (options.headless) {
+    RefuseOptionsNotFor(options, HostKind::Headless);
+    return std::unique_ptr<Face>(std::make_unique<platform::hosts::HeadlessFace>());
+  }
+  if (options.display == Display::Terminal) {
+    RefuseOptionsNotFor(options, HostKind::Terminal);
+    return platform::hosts::OpenTerminalFace();
+  }
+  RefuseOptionsNotFor(options, HostKind::Window, options.display == Display::Automatic);
   auto window = platform::hosts::OpenWindowFace({options.fullscreen, options.scale}, reporter);
   // No display (over SSH, on a console): the terminal, when standard output is one.
   if (!window && options.display == Display::Automatic && !platform::hosts::TerminalUnusable()) {
+    RefuseOptionsNotFor(options, HostKind::Terminal, true);
     return platform::hosts::OpenTerminalFace();
   }
   return window;
@@ -97,7 +115,12 @@ void PrintFailure(const std::string& line) {
 int RunProgram(const Options& options) {
   for (const std::string& warning : options.keys.crowded()) PrintFailure(warning);
   StandardErrorReporter reporter;
-  platform::Result<std::unique_ptr<platform::hosts::Face>> face = MakeFace(options, reporter);
+  platform::Result<std::unique_ptr<platform::hosts::Face>> face = platform::Failure{};
+  try {
+    face = MakeFace(options, reporter);
+  } catch (const platform::ProgramExit& refused) {
+    return refused.status;
+  }
   if (!face) {
     PrintFailure(face.failure().reason);
     return platform::kExitPlatformFailure;

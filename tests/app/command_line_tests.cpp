@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/help_text.hpp"
 
 namespace {
 
@@ -120,6 +127,27 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{{"--time-of-day", "0", "--stop-after", "0"}, [](const Options& o) {
                    EXPECT_EQ(o.time_of_day_s, 0.0);
                    EXPECT_EQ(o.stop_after_s, 0.0);
+                 }},
+        // --video-format names the format where the file's name says none, before or after it.
+        GoodCase{{"--video", "-", "--video-format", "mkv"},
+                 [](const Options& o) {
+                   EXPECT_EQ(o.video_file, "-");
+                   EXPECT_EQ(o.video_format, platform::capture::VideoFormat::Mkv);
+                 }},
+        GoodCase{{"--video-format=y4m", "--video", "/dev/stdout"},
+                 [](const Options& o) { EXPECT_EQ(o.video_format, platform::capture::VideoFormat::Y4m); }},
+        GoodCase{{"--video", "v.MP4", "--video-format", "mp4"},
+                 [](const Options& o) { EXPECT_EQ(o.video_format, platform::capture::VideoFormat::Mp4); }},
+        GoodCase{{"--video", "v.webm"}, [](const Options& o) { EXPECT_FALSE(o.video_format); }},
+        // Standard output without a format: the run picks one.
+        GoodCase{{"--video", "-"}, [](const Options& o) { EXPECT_FALSE(o.video_format); }},
+        GoodCase{{"--video", "out", "--video-format", "webm"},
+                 [](const Options& o) { EXPECT_EQ(o.video_format, platform::capture::VideoFormat::WebM); }},
+        // What was given, in order, each once per time given, as the table spells it.
+        GoodCase{{"--headless", "--screenshot=1:a.png", "--screenshot", "2:b.png", "--scale", "2"},
+                 [](const Options& o) {
+                   EXPECT_EQ(o.given, (std::vector<std::string_view>{"--headless", "--screenshot",
+                                                                     "--screenshot", "--scale"}));
                  }}));
 
 struct BadCase {
@@ -188,20 +216,128 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--scale", "2.5"}, "2.5"},
                     BadCase{{"--headless", "--scale", "17"}, "17"},
                     BadCase{{"--data-dir"}, "--data-dir"},
-                    BadCase{{"--data-dir="}, "--data-dir"}));
+                    BadCase{{"--data-dir="}, "--data-dir"},
+                    BadCase{{"-h=1"}, "-h takes no value"},
+                    BadCase{{"--video-format", "avi"}, "--video-format: 'avi' is none of mp4, webm, mkv, y4m"},
+                    BadCase{{"--video-format", "MKV", "--video", "-"}, "'MKV'"},
+                    BadCase{{"--video-format", "mkv"}, "there is no --video"},
+                    BadCase{{"--video", "v.mp4", "--video-format", "webm"}, "--video-format webm disagrees with the ending of 'v.mp4'"},
+                    BadCase{{"--video", "out"}, "--video: the file must end in .mp4, .webm, .mkv or .y4m, not 'out'"},
+                    BadCase{{"--video-format", "mp4", "--video-format", "mp4", "--video", "-"}, "--video-format is given more than once"}));
 
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_TRUE(std::holds_alternative<app::ShowHelp>(app::ParseCommandLine({"--help", "--bad"})));
+  EXPECT_TRUE(std::holds_alternative<app::ShowHelp>(app::ParseCommandLine({"--headless", "-h"})));
   EXPECT_TRUE(std::holds_alternative<app::ShowVersion>(app::ParseCommandLine({"--version"})));
+  EXPECT_TRUE(std::holds_alternative<app::BadCommandLine>(app::ParseCommandLine({"--bad", "--help"})));
 }
 
+// Each option of the table starts a line of --help, as "  --name ARGUMENT", and none is lost
+// from the table.
 TEST(CommandLine, HelpNamesEveryOption) {
   const std::string help = app::HelpText();
-  for (const char* option : {"--headless", "--keys", "--screenshot", "--text-dump", "--video",
-                             "--video-scale", "--record-format", "--wav", "--time-of-day", "--stop-after", "--fullscreen", "--scale",
-                             "--help", "--version"}) {
-    EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const char* option : {"--headless", "--window", "--terminal", "--keys", "--screenshot", "--text-dump",
+                             "--video", "--video-format", "--video-scale", "--record-format", "--wav",
+                             "--time-of-day", "--stop-after", "--fullscreen", "--scale", "--data-dir", "--help",
+                             "--version"}) {
+    const app::OptionSpec* spec = app::FindOption(option);
+    ASSERT_NE(spec, nullptr) << option;
+    std::string tag = "\n  " + (spec->short_name ? std::string(*spec->short_name) + ", " : "") + option;
+    if (spec->argument) tag += " " + std::string(*spec->argument);
+    EXPECT_NE(help.find(tag + " "), std::string::npos) << tag;
   }
 }
+
+TEST(CommandLine, HelpFitsEightyColumns) {
+  std::istringstream help(app::HelpText());
+  int row = 0;
+  for (std::string line; std::getline(help, line);) {
+    ++row;
+    // Columns, not bytes: a UTF-8 character takes one.
+    const auto columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    EXPECT_LE(columns, 80) << "line " << row << ": " << line;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << "line " << row;
+  }
+  EXPECT_GT(row, 0);
+}
+
+TEST(CommandLine, WrappedBreaksAtBlanksWithinTheWidth) {
+  EXPECT_EQ(app::Wrapped("aa bb cc", 2, 7), "aa bb\n  cc");
+  EXPECT_EQ(app::Wrapped("a  b", 0, 80), "a b");
+  // A word longer than the line stands alone rather than being cut.
+  EXPECT_EQ(app::Wrapped("a longerword b", 4, 8), "a\n    longerword\n    b");
+  EXPECT_EQ(app::Wrapped("", 4, 8), "");
+}
+
+// A mark left open would turn the rest of a meaning into code in the man page and the README.
+TEST(OptionTable, MeaningsCloseTheirMarksAndNamesAreUnique) {
+  std::set<std::string_view> names;
+  for (const app::OptionSpec& option : app::OptionTable()) {
+    EXPECT_EQ(std::count(option.meaning.begin(), option.meaning.end(), '`') % 2, 0) << option.name;
+    EXPECT_EQ(std::count(option.meaning.begin(), option.meaning.end(), '*') % 2, 0) << option.name;
+    EXPECT_TRUE(names.insert(option.name).second) << option.name;
+    if (option.short_name) {
+      EXPECT_TRUE(names.insert(*option.short_name).second) << *option.short_name;
+    }
+    EXPECT_EQ(option.read == nullptr, option.role == app::OptionRole::ShowsHelp ||
+                                          option.role == app::OptionRole::ShowsVersion) << option.name;
+  }
+}
+
+TEST(OptionTable, SpansTellLiteralsAndArgumentsFromPlainText) {
+  using app::SpanStyle;
+  const std::vector<app::MarkedSpan> spans = app::Spans("at *T* or `end`, `a*b`");
+  ASSERT_EQ(spans.size(), 6u);
+  const std::vector<std::pair<std::string_view, SpanStyle>> expected = {
+      {"at ", SpanStyle::Plain}, {"T", SpanStyle::Argument}, {" or ", SpanStyle::Plain},
+      {"end", SpanStyle::Literal}, {", ", SpanStyle::Plain}, {"a*b", SpanStyle::Literal}};
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    EXPECT_EQ(spans[i].text, expected[i].first) << i;
+    EXPECT_EQ(spans[i].style, expected[i].second) << i;
+  }
+}
+
+struct HostCase {
+  std::string what;
+  std::vector<std::string> args;
+  app::HostKind host;
+  bool by_default;
+  std::optional<std::string> refusal;  // nullopt: the options run there
+};
+void PrintTo(const HostCase& c, std::ostream* out) { *out << c.what; }
+
+class OptionsOnHost : public testing::TestWithParam<HostCase> {};
+
+TEST_P(OptionsOnHost, AreRefusedWhereTheHostDoesNotTakeThem) {
+  const app::ParseResult parsed = app::ParseCommandLine(GetParam().args);
+  const auto* options = std::get_if<Options>(&parsed);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(app::RefusedOnHost(*options, GetParam().host, GetParam().by_default), GetParam().refusal);
+}
+
+using app::HostKind;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsOnHost,
+    testing::Values(
+        HostCase{"nothing", {}, HostKind::Headless, false, std::nullopt},
+        HostCase{"every host's options", {"--keys", "3 0", "--video", "v.mkv", "--stop-after", "3", "--data-dir", "d"},
+                 HostKind::Page, false, std::nullopt},
+        HostCase{"window options in the window",
+                 {"--fullscreen", "--scale", "2", "--record-format", "mp4"}, HostKind::Window, true, std::nullopt},
+        HostCase{"fullscreen headless", {"--headless", "--fullscreen"}, HostKind::Headless, false,
+                 "--fullscreen is taken only by the window, not by the headless run"},
+        HostCase{"scale in the terminal", {"--scale=2", "--terminal"}, HostKind::Terminal, false,
+                 "--scale is taken only by the window, not by the terminal"},
+        HostCase{"the first refused option is named", {"--record-format", "webm", "--fullscreen"}, HostKind::Page,
+                 false, "--record-format is taken only by the window, not by the page"},
+        HostCase{"terminal by default", {"--record-format", "mp4"}, HostKind::Terminal, true,
+                 "--record-format is taken only by the window, not by the terminal, which was chosen because "
+                 "no display opened and standard output is a terminal"},
+        // The last host option overrides those before it; only where it cannot be had is it refused.
+        HostCase{"overridden host options", {"--terminal", "--window", "--headless"}, HostKind::Headless, false,
+                 std::nullopt},
+        HostCase{"the terminal asked in the page", {"--headless", "--terminal"}, HostKind::Page, false,
+                 "--terminal is taken only by the terminal, not by the page"}),
+    [](const auto& named) { return testing_support::CaseName(named.param.what); });
 
 }  // namespace
