@@ -20,7 +20,11 @@ class CountingSource : public platform::AudioSource {
     frames += static_cast<std::int64_t>(interleaved.size()) / channels_;
     samples += static_cast<std::int64_t>(interleaved.size());
   }
-  std::int64_t frames = 0, samples = 0;
+  void Skip(std::size_t count) override {
+    frames += static_cast<std::int64_t>(count);
+    skipped += static_cast<std::int64_t>(count);
+  }
+  std::int64_t frames = 0, samples = 0, skipped = 0;
   int calls = 0;
 
  private:
