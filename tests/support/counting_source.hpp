@@ -8,7 +8,8 @@
 
 namespace testing_support {
 
-// A source whose every sample is the number of its frame, so gaps and repeats show.
+// A source whose every sample is the number of its frame, so gaps and repeats show; frames
+// skipped count as frames too.
 class CountingSource : public platform::AudioSource {
  public:
   explicit CountingSource(int channels) : channels_(channels) {}
@@ -21,6 +22,7 @@ class CountingSource : public platform::AudioSource {
     samples += static_cast<std::int64_t>(interleaved.size());
   }
   void Skip(std::size_t count) override {
+    ++calls;
     frames += static_cast<std::int64_t>(count);
     skipped += static_cast<std::int64_t>(count);
   }

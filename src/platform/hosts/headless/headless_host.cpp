@@ -34,7 +34,8 @@ HeadlessHost::HeadlessHost(const HostOptions& options, Reporter& reporter)
     : captures_(options, reporter),
       limit_(options.stop_after_ns),
       reporter_(reporter),
-      bounded_(options.stop_after_ns.has_value()) {}
+      bounded_(options.stop_after_ns.has_value()),
+      music_taken_(!options.wav_file.empty() || !options.video_file.empty()) {}
 
 void HeadlessHost::Retrace(Pc& pc) {
   last_retrace_ns_ = pc.clock().now_ns();
@@ -61,8 +62,9 @@ void HeadlessHost::Finish(const Pc& pc, int status) {
 
 std::unique_ptr<AudioStream> HeadlessHost::OpenAudio(const AudioFormat& format,
                                                      AudioSource& source) {
-  return std::make_unique<Stream>(
-      *this, ClockedAudio(format, source, captures_.MixFor(format), last_retrace_ns_));
+  ClockedAudio audio(format, source, captures_.MixFor(format), last_retrace_ns_);
+  audio.SetHeard(music_taken_);
+  return std::make_unique<Stream>(*this, std::move(audio));
 }
 
 }  // namespace platform::hosts

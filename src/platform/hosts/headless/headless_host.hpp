@@ -40,6 +40,7 @@ class HeadlessHost final : public Host {
   SignalWatch signals_;
   Reporter& reporter_;
   bool bounded_;  // --stop-after ends the run
+  bool music_taken_;  // a WAV or a video takes the mix; without one it is not mixed
   std::int64_t last_retrace_ns_ = 0;
   Stream* stream_ = nullptr;  // the open stream, which clears this when it closes
 };
