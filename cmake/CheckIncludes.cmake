@@ -2,8 +2,8 @@
 # cmake -DSOURCE_DIR=src -P CheckIncludes.cmake
 # Reads every #include of the sources and fails on one that runs against the layers:
 # app -> flow -> scene/credits/sound -> display -> platform, each room of the platform knowing
-# only the rooms below it; SDL and Xlib (<X11/...>) only in the window host, emscripten only in
-# the web host, libxmp only in the music kit, libpng, zlib and FFmpeg (<libav*/...>,
+# only the rooms below it; SDL only in the window face and the host audio, Xlib (<X11/...>) only in the window face,
+# emscripten only in the page's face, libxmp only in the music kit, libpng, zlib and FFmpeg (<libav*/...>,
 # <libsw*/...>) only in the captures, libchafa and GLib only in the terminal host, and no POSIX
 # or C header above the platform.
 
@@ -11,8 +11,9 @@
 function(layer_of path out)
   set(layer "")
   foreach(rule IN ITEMS
-      "^platform/hosts/sdl/;sdl_host" "^platform/hosts/headless/;headless_host"
-      "^platform/hosts/terminal/;terminal_host" "^platform/hosts/web/;web_host"
+      "^platform/hosts/sdl/;window_face" "^platform/hosts/headless/;headless_face"
+      "^platform/hosts/terminal/;terminal_face" "^platform/hosts/web/;web_face"
+      "^platform/hosts/run/;run" "^platform/hosts/audio/;host_audio"
       "^platform/hosts/[^/]+$;hosts" "^platform/soundkit/;soundkit" "^platform/capture/;capture"
       "^platform/vga/;vga" "^platform/[^/]+$;platform" "^app/;app" "^flow/;flow" "^scene/;scene"
       "^credits/;credits" "^sound/;sound" "^display/;display")
@@ -30,7 +31,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # What each layer may include besides itself.
 set(platform_rooms platform vga capture soundkit hosts)
-set(allowed_app flow scene credits sound display ${platform_rooms} headless_host sdl_host terminal_host web_host)
+set(allowed_app flow scene credits sound display ${platform_rooms} run headless_face window_face terminal_face web_face)
 set(allowed_flow scene credits sound display platform vga soundkit)
 set(allowed_scene display)
 set(allowed_credits display)
@@ -40,14 +41,16 @@ set(allowed_platform vga)
 set(allowed_vga)
 set(allowed_capture platform vga)
 set(allowed_soundkit platform)
-set(allowed_hosts platform vga capture)
-set(allowed_headless_host hosts platform vga capture)
-set(allowed_sdl_host hosts platform vga capture)
-set(allowed_terminal_host hosts sdl_host platform vga capture)
-set(allowed_web_host hosts platform vga capture)
+set(allowed_hosts platform vga)
+set(allowed_run hosts platform vga capture)
+set(allowed_host_audio hosts platform vga)
+set(allowed_headless_face hosts platform vga)
+set(allowed_window_face hosts host_audio platform vga)
+set(allowed_terminal_face hosts host_audio platform vga)
+set(allowed_web_face hosts headless_face platform vga)
 # The program's vocabulary, known everywhere: how a failure is said and how the program ends.
 set(vocabulary "platform/failure.hpp" "platform/program_exit.hpp")
-set(below_platform ${platform_rooms} headless_host sdl_host terminal_host web_host)
+set(below_platform ${platform_rooms} run host_audio headless_face window_face terminal_face web_face)
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.hpp)
@@ -68,13 +71,20 @@ foreach(source IN LISTS sources)
       layer_of(${header} to)
       if(to STREQUAL "" OR header MATCHES "\\.\\.")
         string(APPEND problems "\n  ${source}: \"${header}\" is not a header of src/ by its folder")
+      elseif(from STREQUAL "terminal_face" AND header STREQUAL "platform/capture/png_writer.hpp")
+        # Kitty's pictures are PNG files by its protocol: the encoder, and nothing else of the captures.
       elseif(NOT to STREQUAL from AND NOT to IN_LIST allowed_${from})
         string(APPEND problems "\n  ${source}: ${from} may not know ${to} (\"${header}\")")
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
       set(header ${CMAKE_MATCH_1})
-      if(header MATCHES "^SDL" OR header MATCHES "^X11/")
-        set(owner sdl_host)
+      if(header MATCHES "^SDL")
+        if(NOT from STREQUAL "window_face" AND NOT from STREQUAL "host_audio")
+          string(APPEND problems "\n  ${source}: <${header}> belongs to window_face and host_audio alone")
+        endif()
+        continue()
+      elseif(header MATCHES "^X11/")
+        set(owner window_face)
       elseif(header MATCHES "^xmp\\.h$")
         set(owner soundkit)
         if(NOT source STREQUAL "platform/soundkit/libxmp.hpp")
@@ -85,11 +95,11 @@ foreach(source IN LISTS sources)
         if(source STREQUAL "platform/soundkit/libxmp.hpp" AND header STREQUAL "emscripten.h")
           continue()
         endif()
-        set(owner web_host)
+        set(owner web_face)
       elseif(header MATCHES "^(png|zlib)\\.h$" OR header MATCHES "^lib(av|sw)[a-z]+/")
         set(owner capture)
       elseif(header MATCHES "^(chafa|glib)\\.h$")
-        set(owner terminal_host)
+        set(owner terminal_face)
       elseif(header MATCHES "\\.h$")
         set(owner platform_or_below)
       else()

@@ -117,7 +117,9 @@ void ReadFile(std::string Options::*field, Options& options, const std::string& 
 }
 
 void ReadVideo(Options& options, const std::string& name, const std::string& value) {
-  if (!platform::capture::VideoFormatOfFile(value)) {
+  // Standard output says no format: --video-format names it, or it is MKV.
+  const bool standard_output = value == "-" || value == "/dev/stdout";
+  if (!standard_output && !platform::capture::VideoFormatOfFile(value)) {
     throw BadValue{name + ": the file must end in " + std::string(platform::capture::kVideoEndings) +
                    ", not '" + value + "'"};
   }

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/hosts/host_options.hpp"
+#include "platform/hosts/run/run_options.hpp"
 #include "platform/key_script.hpp"
 
 namespace app {

@@ -11,6 +11,25 @@
 #include "platform/standard_descriptors.hpp"
 #include "app/program.hpp"
 
+namespace {
+
+// "-" names standard output, as in most tools that write files. Standard output carries one
+// of them at most: the reason why not, when more are aimed at it.
+std::optional<std::string> NameStandardOutput(app::Options& options) {
+  std::vector<std::string> there;
+  const auto named = [&there](std::string& file) {
+    if (file == "-") file = "/dev/stdout";
+    if (file == "/dev/stdout" || file == "/dev/fd/1" || file == "/proc/self/fd/1") there.push_back(file);
+  };
+  named(options.video_file);
+  named(options.wav_file);
+  for (app::Screenshot& shot : options.screenshots) named(shot.file);
+  if (there.size() < 2) return std::nullopt;
+  return "standard output can carry one output, and " + std::to_string(there.size()) + " are aimed at it";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::FillStandardDescriptors();
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -32,6 +51,10 @@ int main(int argc, char** argv) {
     return platform::kExitNormal;
   }
   app::Options options = std::get<app::Options>(parsed);
+  if (const std::optional<std::string> crowded = NameStandardOutput(options)) {
+    app::PrintFailure(*crowded + " (try --help)");
+    return platform::kExitBadCommandLine;
+  }
   const app::DataFolderChoice data = app::FindDataFolder(app::InstalledPlaces(options.data_dir));
   if (const auto* bad_folder = std::get_if<std::string>(&data)) {
     app::PrintFailure(*bad_folder + " (try --help)");

@@ -13,13 +13,14 @@
 
 #include "flow/driver.hpp"
 #include "platform/failure.hpp"
-#include "platform/hosts/headless/headless_host.hpp"
-#include "platform/hosts/signals.hpp"
+#include "platform/hosts/face.hpp"
+#include "platform/hosts/headless/headless_face.hpp"
+#include "platform/hosts/run/run.hpp"
 #ifdef __EMSCRIPTEN__
-#include "platform/hosts/web/web_host.hpp"
+#include "platform/hosts/web/web_face.hpp"
 #else
-#include "platform/hosts/sdl/sdl_host.hpp"
-#include "platform/hosts/terminal/terminal_host.hpp"
+#include "platform/hosts/sdl/window_face.hpp"
+#include "platform/hosts/terminal/terminal_face.hpp"
 #endif
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
@@ -33,22 +34,20 @@ std::int64_t Nanoseconds(double seconds) {
   return std::llround(seconds * static_cast<double>(platform::kNsPerSecond));
 }
 
-platform::hosts::HostOptions HostOptionsOf(const Options& options) {
-  platform::hosts::HostOptions host;
+platform::hosts::RunOptions RunOptionsOf(const Options& options) {
+  platform::hosts::RunOptions run;
   for (const Screenshot& shot : options.screenshots) {
-    host.screenshots.push_back(
+    run.screenshots.push_back(
         {shot.at_seconds ? std::optional(Nanoseconds(*shot.at_seconds)) : std::nullopt, shot.file,
          shot.format});
   }
-  host.video_file = options.video_file;
-  host.video_scale = options.video_scale;
-  host.recording_format = options.record_format;
-  host.wav_file = options.wav_file;
-  if (options.stop_after_s) host.stop_after_ns = Nanoseconds(*options.stop_after_s);
-  host.fullscreen = options.fullscreen;
-  host.scale = options.scale;
-  host.screenshot_stem = kProgramName;
-  return host;
+  run.video_file = options.video_file;
+  run.video_scale = options.video_scale;
+  run.recording_format = options.record_format;
+  run.wav_file = options.wav_file;
+  if (options.stop_after_s) run.stop_after_ns = Nanoseconds(*options.stop_after_s);
+  run.screenshot_stem = kProgramName;
+  return run;
 }
 
 // The real local time of day, in seconds after midnight, as the BIOS clock would have it.
@@ -67,32 +66,28 @@ class StandardErrorReporter final : public platform::Reporter {
   void Report(const std::string& line) override { PrintFailure(line); }
 };
 
-template <typename ChosenHost>
-platform::Result<std::unique_ptr<platform::Host>> Opened(platform::Result<std::unique_ptr<ChosenHost>> host) {
-  if (!host) return host.failure();
-  return std::unique_ptr<platform::Host>(std::move(*host));
+template <typename ChosenFace>
+platform::Result<std::unique_ptr<platform::hosts::Face>> Opened(platform::Result<std::unique_ptr<ChosenFace>> face) {
+  if (!face) return face.failure();
+  return std::unique_ptr<platform::hosts::Face>(std::move(*face));
 }
 
-platform::Result<std::unique_ptr<platform::Host>> MakeHost(const Options& options,
-                                                           platform::Reporter& reporter) {
+platform::Result<std::unique_ptr<platform::hosts::Face>> MakeFace(const Options& options,
+                                                                  platform::Reporter& reporter) {
+  using platform::hosts::Face;
 #ifdef __EMSCRIPTEN__
+  static_cast<void>(reporter);
   // In the page a flat-out run still lets the page breathe; any other is the page itself.
-  if (options.headless) {
-    platform::Result<std::unique_ptr<platform::Host>> headless =
-        Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
-    if (!headless) return headless;
-    return std::unique_ptr<platform::Host>(
-        std::make_unique<platform::hosts::YieldingHost>(std::move(*headless)));
-  }
-  return Opened(platform::hosts::WebHost::Open(HostOptionsOf(options), reporter));
+  if (options.headless) return std::unique_ptr<Face>(std::make_unique<platform::hosts::YieldingHeadlessFace>());
+  return std::unique_ptr<Face>(std::make_unique<platform::hosts::WebFace>());
 #else
-  using platform::hosts::TerminalHost;
-  if (options.headless) return Opened(platform::hosts::HeadlessHost::Open(HostOptionsOf(options), reporter));
-  if (options.display == Display::Terminal) return Opened(TerminalHost::Open(HostOptionsOf(options), reporter));
-  auto window = Opened(platform::hosts::SdlHost::Open(HostOptionsOf(options), reporter));
+  using platform::hosts::TerminalFace;
+  if (options.headless) return std::unique_ptr<Face>(std::make_unique<platform::hosts::HeadlessFace>());
+  if (options.display == Display::Terminal) return Opened(TerminalFace::Open());
+  auto window = Opened(platform::hosts::WindowFace::Open({options.fullscreen, options.scale}, reporter));
   // No display (over SSH, on a console): the terminal, when standard output is one.
-  if (!window && options.display == Display::Automatic && !TerminalHost::Unusable()) {
-    return Opened(TerminalHost::Open(HostOptionsOf(options), reporter));
+  if (!window && options.display == Display::Automatic && !TerminalFace::Unusable()) {
+    return Opened(TerminalFace::Open());
   }
   return window;
 #endif
@@ -107,17 +102,23 @@ void PrintFailure(const std::string& line) {
 int RunProgram(const Options& options) {
   for (const std::string& warning : options.keys.crowded()) PrintFailure(warning);
   StandardErrorReporter reporter;
-  platform::Result<std::unique_ptr<platform::Host>> opened = MakeHost(options, reporter);
+  platform::Result<std::unique_ptr<platform::hosts::Face>> face = MakeFace(options, reporter);
+  if (!face) {
+    PrintFailure(face.failure().reason);
+    return platform::kExitPlatformFailure;
+  }
+  platform::Result<std::unique_ptr<platform::hosts::Run>> opened =
+      platform::hosts::Run::Open(**face, RunOptionsOf(options), reporter);
   if (!opened) {
     PrintFailure(opened.failure().reason);
     return platform::kExitPlatformFailure;
   }
-  platform::Host& host = **opened;
-  platform::Pc pc(host, options.data_folder, options.keys, options.time_of_day_s.value_or(LocalTimeOfDay()));
+  platform::hosts::Run& run = **opened;
+  platform::Pc pc(run, options.data_folder, options.keys, options.time_of_day_s.value_or(LocalTimeOfDay()));
   int status = platform::kExitNormal;
   std::optional<platform::soundkit::SoundKit> kit;
   try {
-    kit.emplace(host, pc.disk());
+    kit.emplace(run, pc.disk());
     status = flow::RunDemo(pc, *kit);
   } catch (const platform::ProgramExit& exit) {
     status = exit.status;
@@ -131,16 +132,9 @@ int RunProgram(const Options& options) {
     PrintFailure("no card driver file " + kit->missing_driver_file() + " in the data folder " +
                  (error ? options.data_folder : folder).string() + " (see --data-dir)");
   }
-  // The kit goes before the host's last act: its stream closes (the music stops) first.
+  // The kit goes before the run's end: its stream closes (the music stops) first.
   kit.reset();
-  host.Finish(pc, status);
-  // A signal outranks what the run was doing when it came, and a failure told during the run
-  // outranks an end that would otherwise look like success.
-  if (const std::optional<int> signal = platform::hosts::CaughtSignal()) {
-    return platform::hosts::SignalStatus(*signal);
-  }
-  if (reporter.failed()) return platform::kExitPlatformFailure;
-  return status;
+  return run.Finish(pc, status);
 }
 
 }  // namespace app

@@ -12,8 +12,6 @@ class Host : public AudioOutput {
  public:
   // Every 1/70 s of virtual time: show the frame, take real keys, capture, pace against wall time.
   virtual void Retrace(Pc& pc) = 0;
-  // The program has ended with `status`; show or print the final screen.
-  virtual void Finish(const Pc& pc, int status) = 0;
 };
 
 }  // namespace platform

@@ -26,7 +26,6 @@ class FakeHost : public platform::Host {
     retrace_ns.push_back(pc.clock().now_ns());
     if (on_retrace) on_retrace(pc, static_cast<int>(retrace_ns.size()));
   }
-  void Finish(const Pc&, int) override {}
   std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat&,
                                                    platform::AudioSource&) override {
     return nullptr;

@@ -26,7 +26,6 @@ class TestHost : public platform::Host {
   void StopAfter(double at_seconds) { stop_after_ns_ = static_cast<std::int64_t>(at_seconds * 1e9); }
 
   void Retrace(platform::Pc& pc) override;
-  void Finish(const platform::Pc&, int) override {}
   std::unique_ptr<platform::AudioStream> OpenAudio(const platform::AudioFormat& format,
                                                    platform::AudioSource& source) override;
 

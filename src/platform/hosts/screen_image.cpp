@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/vga/fonts.hpp"
+
 namespace platform::hosts {
 
 namespace {
@@ -146,6 +148,38 @@ bool ScreenImage::UpdateText(const vga::Vga& vga) {
     std::copy(text_row_.begin(), text_row_.end(), out.begin());  // emscripten's libc++: no ranges
   }
   return changed;
+}
+
+void ScreenImage::Stamp(std::string_view message) {
+  constexpr std::uint32_t kInk = 0xFFFFFF, kPaper = 0x202020;
+  // Text mode's 9-pixel cells are drawn 8 wide here: the message is the face's, not the PC's.
+  const int glyph_height = image_.height >= 400 ? 16 : 8;
+  const int margin = 2;
+  const int box_height = glyph_height + 2 * margin;
+  const int most = std::max(0, (image_.width - 2 * margin) / 8);
+  const std::string_view text = message.substr(0, static_cast<std::size_t>(most));
+  const int top = image_.height - box_height;
+  if (top < 0 || text.empty()) return;
+  const int box_width = static_cast<int>(text.size()) * 8 + 2 * margin;
+  for (int y = top; y < image_.height; ++y) {
+    std::uint32_t* row = image_.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width);
+    std::fill(row, row + box_width, kPaper);
+    const int glyph_row = y - top - margin;
+    if (glyph_row < 0 || glyph_row >= glyph_height) continue;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto code = static_cast<std::uint8_t>(text[i]);
+      const std::uint8_t bits = glyph_height == 16 ? vga::fonts::Glyph8x16(code)[static_cast<std::size_t>(glyph_row)]
+                                                   : vga::fonts::Glyph8x8(code)[static_cast<std::size_t>(glyph_row)];
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((bits & (0x80 >> bit)) != 0) row[margin + static_cast<int>(i) * 8 + bit] = kInk;
+      }
+    }
+  }
+  changes_.Clear();
+  for (int y = 0; y < image_.height; ++y) {
+    changes_.Add({0, image_.width});
+    changes_.EndRow();
+  }
 }
 
 }  // namespace platform::hosts

@@ -4,6 +4,7 @@
 // of it changed since the last update, so that a picture drawn on the CPU redoes only those.
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/vga/render.hpp"
@@ -23,6 +24,9 @@ class ScreenImage {
   const XrgbImage& image() const { return image_; }
   // Per row of the image, the columns the last Update changed.
   const RowChanges& changes() const { return changes_; }
+  // Draws `message` in a box along the bottom of the image, over the screen, in the VGA font,
+  // cut to fit; every row counts as changed. For a copy a face shows, never a capture.
+  void Stamp(std::string_view message);
 
  private:
   bool UpdateGraphics(const vga::Vga& vga);

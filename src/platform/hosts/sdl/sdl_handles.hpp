@@ -31,6 +31,9 @@ class Library {
     if (initialised_) SDL_Quit();
   }
   bool Init() { return initialised_ = SDL_Init(SDL_INIT_VIDEO) == 0; }
+  // The display has gone: SDL's video is left as it is, since shutting it down would talk to
+  // the display, and the process ends soon after.
+  void Abandon() { initialised_ = false; }
 
  private:
   bool initialised_ = false;

@@ -3,5 +3,5 @@
 #include <unistd.h>
 #include <SDL.h>
 #include "sound/sound.hpp"
-#include "platform/hosts/sdl/sdl_host.hpp"
+#include "platform/hosts/sdl/window_face.hpp"
 #include "../display/display.hpp"

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Outputs written to standard output, as in `silver-lagoon ... --wav - | sox ...`: the stream
+// whole on the pipe, the final screen kept out of it (and said so), what cannot be streamed
+// refused with its reason, two outputs on it refused.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/case_name.hpp"
+#include "support/sound_files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Streamed {
+  const char* what;
+  const char* options;   // of a headless run with SB16 music, ended by --stop-after at 3 s (or
+                         // by its closing screen, for a case that ends with status 0)
+  const char* pipe;      // what reads standard output, into the file out
+  int status;
+  const char* begins;    // the start of what came through the pipe
+  const char* error;     // a part of standard error
+};
+void PrintTo(const Streamed& c, std::ostream* out) { *out << c.what; }
+
+class StandardOutput : public ::testing::TestWithParam<Streamed> {};
+
+TEST_P(StandardOutput, CarriesTheOutputAlone) {
+  const Streamed& c = GetParam();
+  sound_fixtures::TempFolder folder;
+  // The pipeline's status is the program's: the readers here end well.
+  std::ofstream(folder / "run.sh") << "set -o pipefail\n'" << SL_DATA_DIR << "/silver-lagoon' --headless --data-dir '"
+                                   << SL_DATA_DIR << "' " << (c.status == 0 ? "--keys '3 5 9 8 7 3 +2 q +14 x'" : "--keys '3 5 9 8 7 3' --stop-after 3") << " " << c.options
+                                   << " 2>errors | " << c.pipe << " >out\n";
+  const int status = std::system(("cd '" + folder.path().string() + "' && bash run.sh").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), c.status) << Contents(folder / "errors");
+  const std::string out = Contents(folder / "out");
+  EXPECT_EQ(out.substr(0, std::string(c.begins).size()), c.begins);
+  EXPECT_NE(Contents(folder / "errors").find(c.error), std::string::npos) << Contents(folder / "errors");
+  EXPECT_EQ(out.find("Silver Lagoon"), std::string::npos) << "the final screen went into the stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, StandardOutput,
+    ::testing::Values(
+        Streamed{"wav_named_dash", "--wav -", "cat", 3, "RIFF", ""},
+        Streamed{"wav_ending_on_the_text_screen", "--wav /dev/stdout", "cat", 0,
+                 "RIFF", "the final screen is not printed: standard output carries /dev/stdout"},
+        Streamed{"video_defaults_to_mkv", "--video -", "cat", 3, "\x1A\x45\xDF\xA3", ""},
+        Streamed{"two_outputs_refused", "--video - --wav /dev/stdout", "cat", 2, "", "standard output can carry one output"}),
+    testing_support::NamedByWhat{});
+
+// The final text screen goes to standard output when nothing else does, and only then.
+TEST(StandardOutput, TextDumpThereIsPrintedOnce) {
+  sound_fixtures::TempFolder folder;
+  const std::string program = std::string("'") + SL_DATA_DIR + "/silver-lagoon' --headless --data-dir '" +
+                              SL_DATA_DIR + "' --keys '3 0 +5 q' --time-of-day 100";
+  const std::string command = "cd '" + folder.path().string() + "' && " + program +
+                              " --text-dump - >dumped 2>errors && " + program + " >printed 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Contents(folder / "errors");
+  const std::string dumped = Contents(folder / "dumped");
+  EXPECT_EQ(std::count(dumped.begin(), dumped.end(), '\n'), 51) << "25 lines, a blank one, 25 lines";
+  EXPECT_NE(Contents(folder / "printed").find("Silver Lagoon"), std::string::npos);
+}
+
+}  // namespace
