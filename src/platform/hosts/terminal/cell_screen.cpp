@@ -48,6 +48,27 @@ bool Contains(const char* text, std::string_view part) {
   return text != nullptr && std::string_view(text).find(part) != std::string_view::npos;
 }
 
+// Whether the terminal shows the two colours alike: with 256 or 16 colours, many come out as
+// the same one.
+bool ShownAlike(Rgb8 a, Rgb8 b, ColourDepth depth) {
+  if (a == b) return true;
+  switch (depth) {
+    case ColourDepth::TrueColour: return false;
+    case ColourDepth::Indexed256: return Nearest256(a) == Nearest256(b);
+    case ColourDepth::Indexed16: return Nearest16(a) == Nearest16(b);
+  }
+  return false;
+}
+
+bool ShownAlike(const Cell& a, const Cell& b, ColourDepth depth) {
+  return a.character == b.character && ShownAlike(a.foreground, b.foreground, depth) &&
+         ShownAlike(a.background, b.background, depth);
+}
+
+bool ShownAlike(const std::optional<Rgb8>& pen, Rgb8 colour, ColourDepth depth) {
+  return pen && ShownAlike(*pen, colour, depth);
+}
+
 }  // namespace
 
 ColourDepth ColourDepthOf(const char* colorterm, const char* term) {
@@ -78,8 +99,8 @@ int Nearest16(Rgb8 colour) {
 }
 
 void CellWriter::AppendColours(const Cell& cell, std::string& out) {
-  const bool new_foreground = foreground_ != cell.foreground;
-  const bool new_background = background_ != cell.background;
+  const bool new_foreground = !ShownAlike(foreground_, cell.foreground, depth_);
+  const bool new_background = !ShownAlike(background_, cell.background, depth_);
   if (!new_foreground && !new_background) return;
   out += "\x1b[";
   const auto append = [&](Rgb8 colour, bool fore) {
@@ -121,7 +142,9 @@ void CellWriter::Write(const CellGrid& screen, std::string& out) {
     int cursor_column = -1;  // where the terminal's cursor is on this row, -1 = elsewhere
     for (int column = 0; column < screen.columns; ++column) {
       const Cell& cell = screen.at(row, column);
-      if (!whole && shown_->at(row, column) == cell) continue;
+      // What the terminal shows there already is not sent again. shown_ keeps the colours
+      // asked for, each shown alike with what the terminal has.
+      if (!whole && ShownAlike(shown_->at(row, column), cell, depth_)) continue;
       if (cursor_column != column) {
         out += "\x1b[";
         AppendNumber(out, row + 1);
