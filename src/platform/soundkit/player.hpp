@@ -46,7 +46,6 @@ class XmpPlayer {
 
   // The song moves on by `frames` that nobody hears.
   void Skip(std::int64_t frames) { skipped_frames_ += frames; }
-  std::int64_t skipped_frames() const { return skipped_frames_; }
   // Plays the skipped frames through `scratch` (whole frames of the card's format), so that
   // the next xmp_play_buffer call gives the frames after them.
   void CatchUp(std::span<std::byte> scratch);
