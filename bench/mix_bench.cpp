@@ -2,7 +2,8 @@
 // mix_bench MODULE [SECONDS]
 // Mixes the module through the music kit at 45 kHz stereo, 16-bit, the way an audio callback
 // asks for it (1024 frames a call), and prints the CPU used as a share of one core and the
-// slowest call against the callback's period.
+// slowest call against the callback's period; then lets as many seconds go by unheard and
+// prints what the first call heard after them costs, catching up.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -112,6 +113,12 @@ int main(int argc, char** argv) {
   if (peak == 0) std::printf("mixing: the mix was silent; the figures above mean nothing\n");
   std::printf("audio callback: worst %.3f ms for %d frames against a period of %.2f ms (%.1f%%)\n",
               worst_s * 1e3, kFramesPerCall, period_s * 1e3, 100.0 * worst_s / period_s);
+  for (long call = 0; call < calls; ++call) output.source()->Skip(kFramesPerCall);
+  const double catch_up_start = CpuSeconds();
+  output.source()->Render(buffer);
+  const double catch_up_s = CpuSeconds() - catch_up_start;
+  std::printf("catching up: the first call after %.0f s unheard took %.3f s of CPU, %.0f times real time\n",
+              seconds, catch_up_s, seconds / catch_up_s);
   kit.HaltSong();
   kit.StopMixer();
   kit.DropModule();

@@ -20,6 +20,10 @@ class AudioSource {
  public:
   virtual ~AudioSource() = default;
   virtual void Render(std::span<std::int16_t> interleaved) = 0;
+  // Moves on by `frames` frames that nobody hears, as if they had been rendered and thrown
+  // away: what Render gives after them is exactly what it would have given then. A source may
+  // put the work off until it renders again, so that Render may take longer.
+  virtual void Skip(std::size_t frames) = 0;
   // Frames it still has to give before it falls silent (a stop's fade), 0 when none.
   virtual std::size_t OwedFrames() { return 0; }
 };

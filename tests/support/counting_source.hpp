@@ -8,7 +8,8 @@
 
 namespace testing_support {
 
-// A source whose every sample is the number of its frame, so gaps and repeats show.
+// A source whose every sample is the number of its frame, so gaps and repeats show; frames
+// skipped count as frames too.
 class CountingSource : public platform::AudioSource {
  public:
   explicit CountingSource(int channels) : channels_(channels) {}
@@ -20,7 +21,12 @@ class CountingSource : public platform::AudioSource {
     frames += static_cast<std::int64_t>(interleaved.size()) / channels_;
     samples += static_cast<std::int64_t>(interleaved.size());
   }
-  std::int64_t frames = 0, samples = 0;
+  void Skip(std::size_t count) override {
+    ++calls;
+    frames += static_cast<std::int64_t>(count);
+    skipped += static_cast<std::int64_t>(count);
+  }
+  std::int64_t frames = 0, samples = 0, skipped = 0;
   int calls = 0;
 
  private:

@@ -7,21 +7,10 @@
 
 namespace platform::soundkit {
 
-XmpContext::XmpContext() : context_(xmp_create_context()) {
-  if (!context_) throw std::bad_alloc();
-}
-
-void XmpContext::Free::operator()(char* context) const {
-  const int state = xmp_get_player(context, XMP_PLAYER_STATE);
-  if (state == XMP_STATE_PLAYING) xmp_end_player(context);
-  if (state != XMP_STATE_UNLOADED) xmp_release_module(context);
-  xmp_free_context(context);
-}
-
 void Mixer::SetCard(const MixFormat& format, std::vector<std::byte> buffer) {
   const std::lock_guard lock(mutex_);
   StopLocked();
-  ramp_.clear();  // mixed for the card before
+  LetGoOfFadeLocked();  // meant for the card before
   format_ = format;
   buffer_ = std::move(buffer);
 }
@@ -29,7 +18,7 @@ void Mixer::SetCard(const MixFormat& format, std::vector<std::byte> buffer) {
 void Mixer::ClearCard() {
   const std::lock_guard lock(mutex_);
   StopLocked();
-  ramp_.clear();
+  LetGoOfFadeLocked();
   format_ = {};
   buffer_ = {};
 }
@@ -38,12 +27,8 @@ std::int32_t Mixer::Start(int channels) {
   const std::lock_guard lock(mutex_);
   StopLocked();
   if (!module_loaded_ || buffer_.empty()) return 0;
-  int flags = 0;
-  if (format_.channels == 1) flags |= XMP_FORMAT_MONO;
-  if (format_.bits == 8) flags |= XMP_FORMAT_8BIT;
-  if (xmp_start_player(context_.get(), format_.rate_hz, flags) != 0) return 0;
-  for (int channel = std::max(channels, 0); channel < XMP_MAX_CHANNELS; ++channel)
-    xmp_channel_mute(context_.get(), channel, 1);
+  if (FadeNeedsPlayerLocked()) MixFadeLocked();  // the player starts over
+  if (!player_.Start(format_, channels)) return 0;
   state_ = State::Mixing;
   return format_.rate_hz;
 }
@@ -51,15 +36,15 @@ std::int32_t Mixer::Start(int channels) {
 void Mixer::Play() {
   const std::lock_guard lock(mutex_);
   if (state_ == State::Mixing) {
+    LetGoOfFadeLocked();  // the song itself follows on
     state_ = State::Playing;
-    ramp_.clear();  // the song itself follows on
   }
 }
 
 void Mixer::Halt() {
   const std::lock_guard lock(mutex_);
   if (state_ != State::Playing) return;
-  RampOutLocked();
+  BeginFadeLocked();
   state_ = State::Mixing;
 }
 
@@ -74,32 +59,65 @@ void Mixer::Release() {
 }
 
 void Mixer::StopLocked() {
-  if (state_ == State::Playing) RampOutLocked();
-  if (state_ != State::Idle) xmp_end_player(context_.get());
+  if (state_ == State::Playing) BeginFadeLocked();
   state_ = State::Idle;
-}
-
-void Mixer::RampOutLocked() {
-  const std::size_t channels = static_cast<std::size_t>(format_.channels);
-  const std::size_t frames = static_cast<std::size_t>(format_.rate_hz) * kStopRamp_ms / 1000;
-  ramp_.assign(frames * channels, 0);
-  ramp_played_ = 0;
-  if (ramp_.empty()) return;
-  Mix(ramp_);
-  // Straight down to the last frame's zero: a few milliseconds are too short to hear the shape.
-  for (std::size_t frame = 0; frame < frames; ++frame) {
-    const double gain = static_cast<double>(frames - 1 - frame) / static_cast<double>(frames);
-    for (std::size_t c = 0; c < channels; ++c) {
-      std::int16_t& sample = ramp_[frame * channels + c];
-      sample = static_cast<std::int16_t>(sample * gain);
-    }
-  }
+  if (!FadeNeedsPlayerLocked()) player_.End();
 }
 
 void Mixer::ReleaseLocked() {
   StopLocked();
-  if (module_loaded_) xmp_release_module(context_.get());
+  if (!module_loaded_) return;
   module_loaded_ = false;
+  if (FadeNeedsPlayerLocked()) {
+    try {
+      XmpPlayer fresh;
+      fade_.parked.emplace(std::move(player_));  // the module goes with it
+      player_ = std::move(fresh);
+      return;
+    } catch (const std::bad_alloc&) {
+      MixFadeLocked();
+    }
+  }
+  player_.End();
+  xmp_release_module(player_.context());
+}
+
+void Mixer::BeginFadeLocked() {
+  LetGoOfFadeLocked();
+  fade_.frames = static_cast<std::size_t>(format_.rate_hz) * kStopRamp_ms / 1000;
+  fade_.pending = fade_.frames > 0;
+}
+
+void Mixer::MixFadeLocked() {
+  XmpPlayer& source = fade_.parked ? *fade_.parked : player_;
+  source.CatchUp(buffer_);
+  const std::size_t channels = static_cast<std::size_t>(format_.channels);
+  const std::size_t frames = fade_.frames;
+  fade_.samples.assign(frames * channels, 0);
+  Mix(source, fade_.samples);
+  // Straight down to the last frame's zero: a few milliseconds are too short to hear the shape.
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    const double gain = static_cast<double>(frames - 1 - frame) / static_cast<double>(frames);
+    for (std::size_t c = 0; c < channels; ++c) {
+      std::int16_t& sample = fade_.samples[frame * channels + c];
+      sample = static_cast<std::int16_t>(sample * gain);
+    }
+  }
+  fade_.pending = false;
+  fade_.parked.reset();
+  if (state_ == State::Idle && &source == &player_) player_.End();
+}
+
+void Mixer::LetGoOfFadeLocked() {
+  if (FadeNeedsPlayerLocked()) {
+    // As if it had been mixed: a halted song that plays again goes on after it.
+    if (state_ == State::Idle) {
+      player_.End();
+    } else {
+      player_.Skip(static_cast<std::int64_t>(fade_.frames));
+    }
+  }
+  fade_ = {};
 }
 
 void Mixer::Render(std::span<std::int16_t> interleaved) {
@@ -109,22 +127,39 @@ void Mixer::Render(std::span<std::int16_t> interleaved) {
     return;
   }
   if (state_ == State::Playing) {
-    Mix(interleaved);
+    player_.CatchUp(buffer_);
+    Mix(player_, interleaved);
     return;
   }
-  const std::size_t owed = std::min(interleaved.size(), ramp_.size() - ramp_played_);
-  std::copy_n(ramp_.begin() + static_cast<std::ptrdiff_t>(ramp_played_), owed, interleaved.begin());
-  ramp_played_ += owed;
-  std::fill(interleaved.begin() + static_cast<std::ptrdiff_t>(owed), interleaved.end(), std::int16_t{0});
+  const std::size_t channels = static_cast<std::size_t>(std::max(format_.channels, 1));
+  const std::size_t owed = std::min(interleaved.size() / channels, fade_.frames - fade_.played);
+  if (owed > 0 && fade_.pending) MixFadeLocked();
+  std::copy_n(fade_.samples.begin() + static_cast<std::ptrdiff_t>(fade_.played * channels), owed * channels,
+              interleaved.begin());
+  std::fill(interleaved.begin() + static_cast<std::ptrdiff_t>(owed * channels), interleaved.end(), std::int16_t{0});
+  fade_.played += owed;
+  if (owed > 0 && fade_.played == fade_.frames) LetGoOfFadeLocked();
+}
+
+void Mixer::Skip(std::size_t frames) {
+  // As Render: while the kit's operations hold the lock, the song does not move on.
+  const std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  if (state_ == State::Playing) {
+    player_.Skip(static_cast<std::int64_t>(frames));
+    return;
+  }
+  const std::size_t owed = std::min(frames, fade_.frames - fade_.played);
+  fade_.played += owed;
+  if (owed > 0 && fade_.played == fade_.frames) LetGoOfFadeLocked();
 }
 
 std::size_t Mixer::OwedFrames() {
   const std::lock_guard lock(mutex_);
-  if (format_.channels <= 0) return 0;
-  return (ramp_.size() - ramp_played_) / static_cast<std::size_t>(format_.channels);
+  return fade_.frames - fade_.played;
 }
 
-void Mixer::Mix(std::span<std::int16_t> interleaved) {
+void Mixer::Mix(XmpPlayer& player, std::span<std::int16_t> interleaved) {
   const std::size_t sample_bytes = static_cast<std::size_t>(format_.bits / 8);
   const std::size_t frame_samples = static_cast<std::size_t>(format_.channels);
   const std::size_t piece_samples =
@@ -135,16 +170,16 @@ void Mixer::Mix(std::span<std::int16_t> interleaved) {
   }
   while (!interleaved.empty()) {
     const std::size_t count = std::min(interleaved.size(), piece_samples);
-    MixPiece(interleaved.first(count));
+    MixPiece(player, interleaved.first(count));
     interleaved = interleaved.subspan(count);
   }
 }
 
-void Mixer::MixPiece(std::span<std::int16_t> out) {
+void Mixer::MixPiece(XmpPlayer& player, std::span<std::int16_t> out) {
   const std::size_t sample_bytes = static_cast<std::size_t>(format_.bits / 8);
   const int bytes = static_cast<int>(out.size() * sample_bytes);
   // Loop count 0: the tune repeats for as long as it plays.
-  if (xmp_play_buffer(context_.get(), buffer_.data(), bytes, 0) != 0) {
+  if (xmp_play_buffer(player.context(), buffer_.data(), bytes, 0) != 0) {
     std::fill(out.begin(), out.end(), std::int16_t{0});
     return;
   }

@@ -1,34 +1,23 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The mixer: owns the libxmp context and renders the loaded module for the audio output. The
-// output calls Render from any thread; the kit's operations lock only long enough to change
-// state, and Render never waits for them (it gives silence while they hold the lock).
+// The mixer: renders the loaded module for the audio output. The output calls Render (or
+// Skip, for frames nobody hears) from any thread; the kit's operations lock only long enough
+// to change state, and Render never waits for them (it gives silence while they hold the lock).
 // When the song stops sounding (Halt, Stop, Release), the output still gets the next few
 // milliseconds of the mix fading to silence, so that the stop does not click.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/audio.hpp"
 #include "platform/soundkit/card_driver.hpp"
 #include "platform/soundkit/libxmp.hpp"
+#include "platform/soundkit/player.hpp"
 
 namespace platform::soundkit {
-
-class XmpContext {
- public:
-  XmpContext();  // throws std::bad_alloc when libxmp has no memory for it
-  xmp_context get() const { return context_.get(); }
-
- private:
-  struct Free {
-    void operator()(char* context) const;
-  };
-  std::unique_ptr<char, Free> context_;
-};
 
 class Mixer final : public AudioSource {
  public:
@@ -42,7 +31,7 @@ class Mixer final : public AudioSource {
   std::int16_t LoadModule(Load&& load) {
     const std::lock_guard lock(mutex_);
     ReleaseLocked();
-    const std::int16_t result = load(context_.get());
+    const std::int16_t result = load(player_.context());
     module_loaded_ = result == 0;
     return result;
   }
@@ -56,27 +45,40 @@ class Mixer final : public AudioSource {
   void Release();
 
   void Render(std::span<std::int16_t> interleaved) override;
+  void Skip(std::size_t frames) override;
   std::size_t OwedFrames() override;
 
   static constexpr int kStopRamp_ms = 8;
 
  private:
   enum class State { Idle, Mixing, Playing };
+  // The song's last milliseconds after it stopped sounding. They are mixed when the output
+  // first hears any of them; until then the player they come from stays as the song left it:
+  // player_ (kept started after a Stop for them), or a player of their own once the module
+  // was released and player_ moved on.
+  struct Fade {
+    std::size_t frames = 0;  // owed to the output in all
+    std::size_t played = 0;  // given to it, heard or not
+    bool pending = false;    // still to be mixed
+    std::vector<std::int16_t> samples;
+    std::optional<XmpPlayer> parked;
+  };
   void StopLocked();
   void ReleaseLocked();
-  void RampOutLocked();
-  void Mix(std::span<std::int16_t> out);
-  void MixPiece(std::span<std::int16_t> out);
+  void BeginFadeLocked();
+  void MixFadeLocked();
+  void LetGoOfFadeLocked();
+  bool FadeNeedsPlayerLocked() const { return fade_.pending && !fade_.parked; }
+  void Mix(XmpPlayer& player, std::span<std::int16_t> out);
+  void MixPiece(XmpPlayer& player, std::span<std::int16_t> out);
 
   std::mutex mutex_;
-  XmpContext context_;
+  XmpPlayer player_;
   MixFormat format_{};
   std::vector<std::byte> buffer_;
   bool module_loaded_ = false;
   State state_ = State::Idle;
-  // The ramp to silence owed to the output since the song stopped, and how much it has had.
-  std::vector<std::int16_t> ramp_;
-  std::size_t ramp_played_ = 0;
+  Fade fade_;
 };
 
 }  // namespace platform::soundkit

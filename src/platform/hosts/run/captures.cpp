@@ -121,6 +121,10 @@ class Captures::Mix final : public MixSink {
     const std::lock_guard lock(mutex_);
     return wav_.is_open();
   }
+  bool takes() {
+    const std::lock_guard lock(mutex_);
+    return wav_.is_open() || keep_;
+  }
   // The errno of the WAV's first failed write, 0 while all went through.
   int wav_error() const { return wav_.write_error(); }
   Result<void> CloseWav() {
@@ -298,6 +302,8 @@ void Captures::WriteSilence(std::int64_t run_ns) {
     left -= frames;
   }
 }
+
+bool Captures::TakesMusic() const { return mix_->takes(); }
 
 MixSink* Captures::MixFor(const AudioFormat& format) {
   if (mix_format_) {

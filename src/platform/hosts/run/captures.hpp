@@ -57,6 +57,8 @@ class Captures {
   // Where the mix goes (the WAV file, the videos, a recording started later), set up for the
   // first format asked for; nullptr when a later stream has another format.
   MixSink* MixFor(const AudioFormat& format);
+  // Whether what MixFor gives goes anywhere now: a WAV file, a video or a recording.
+  bool TakesMusic() const;
 
   // The screenshot key: the screen as STEM-NNNN.png (its name, or why not).
   Result<std::string> SaveScreenshotKey(const vga::Vga& vga);

@@ -30,6 +30,11 @@ void ClockedAudio::Drain() { RenderFrames(static_cast<std::int64_t>(source_.Owed
 
 void ClockedAudio::RenderFrames(std::int64_t frames) {
   if (frames <= 0) return;
+  if (!heard_) {
+    source_.Skip(static_cast<std::size_t>(frames));
+    frames_done_ += frames;
+    return;
+  }
   buffer_.assign(static_cast<std::size_t>(frames * format_.channels), 0);
   source_.Render(buffer_);
   if (played_) played_->Write(buffer_);

@@ -75,7 +75,11 @@ class Run::Music final : public AudioStream, public MixSink {
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;
 
-  void CatchUp(std::int64_t now_ns) { clocked_.CatchUp(now_ns); }
+  void CatchUp(std::int64_t now_ns) {
+    // Music that nothing takes is not mixed; it is exact again from the moment something does.
+    clocked_.SetHeard(speaker_ != nullptr || (captured_ != nullptr && run_.captures_.TakesMusic()));
+    clocked_.CatchUp(now_ns);
+  }
   void Drain() override {
     clocked_.Drain();
     if (speaker_) speaker_->Drain();

@@ -48,6 +48,36 @@ bool Contains(const char* text, std::string_view part) {
   return text != nullptr && std::string_view(text).find(part) != std::string_view::npos;
 }
 
+// The colour the terminal shows for each colour asked for, remembered over one screen: a screen
+// has few colours, and the nearest of 256 takes a search.
+class ShownColours {
+ public:
+  explicit ShownColours(ColourDepth depth) : depth_(depth) {}
+
+  // Whether the terminal shows the two alike: with 256 or 16 colours, many come out the same.
+  bool Alike(Rgb8 a, Rgb8 b) {
+    return a == b || (depth_ != ColourDepth::TrueColour && Index(a) == Index(b));
+  }
+  bool Alike(const Cell& a, const Cell& b) {
+    return a.character == b.character && Alike(a.foreground, b.foreground) && Alike(a.background, b.background);
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t key = 0;  // the colour + 1; 0 for none yet
+    int index = 0;
+  };
+  int Index(Rgb8 colour) {
+    const std::uint32_t key = (std::uint32_t{colour.r} << 16 | std::uint32_t{colour.g} << 8 | colour.b) + 1;
+    Slot& slot = slots_[(key * 2'654'435'761u) >> (32 - kSlotBits)];
+    if (slot.key != key) slot = {key, depth_ == ColourDepth::Indexed256 ? Nearest256(colour) : Nearest16(colour)};
+    return slot.index;
+  }
+  static constexpr int kSlotBits = 6;
+  ColourDepth depth_;
+  std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+};
+
 }  // namespace
 
 ColourDepth ColourDepthOf(const char* colorterm, const char* term) {
@@ -78,8 +108,9 @@ int Nearest16(Rgb8 colour) {
 }
 
 void CellWriter::AppendColours(const Cell& cell, std::string& out) {
-  const bool new_foreground = foreground_ != cell.foreground;
-  const bool new_background = background_ != cell.background;
+  ShownColours shown(depth_);
+  const bool new_foreground = !foreground_ || !shown.Alike(*foreground_, cell.foreground);
+  const bool new_background = !background_ || !shown.Alike(*background_, cell.background);
   if (!new_foreground && !new_background) return;
   out += "\x1b[";
   const auto append = [&](Rgb8 colour, bool fore) {
@@ -117,11 +148,14 @@ void CellWriter::Write(const CellGrid& screen, std::string& out) {
     foreground_.reset();
     background_.reset();
   }
+  ShownColours shown(depth_);
   for (int row = 0; row < screen.rows; ++row) {
     int cursor_column = -1;  // where the terminal's cursor is on this row, -1 = elsewhere
     for (int column = 0; column < screen.columns; ++column) {
       const Cell& cell = screen.at(row, column);
-      if (!whole && shown_->at(row, column) == cell) continue;
+      // What the terminal shows there already is not sent again. shown_ keeps the colours
+      // asked for, each shown alike with what the terminal has.
+      if (!whole && shown.Alike(shown_->at(row, column), cell)) continue;
       if (cursor_column != column) {
         out += "\x1b[";
         AppendNumber(out, row + 1);

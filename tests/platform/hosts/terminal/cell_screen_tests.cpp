@@ -66,6 +66,55 @@ TEST(CellWriter, SendsOnlyTheCellsThatChanged) {
   EXPECT_EQ(out.find("\x1b[1;1H"), 0u) << "after Forget the whole screen goes out again";
 }
 
+struct IdleCase {
+  const char* what;
+  ColourDepth depth;
+  Rgb8 colour;     // of every cell at first
+  Rgb8 alike;      // another colour the terminal shows the same (the colour itself in 24 bits)
+  Rgb8 other;      // one it shows otherwise
+  const char* other_pen;  // how the writer asks for it as the foreground
+};
+void PrintTo(const IdleCase& c, std::ostream* out) { *out << c.what; }
+
+class CellWriterAtEachDepth : public ::testing::TestWithParam<IdleCase> {};
+
+// Nothing the terminal shows already is written again: not an identical frame, not colours it
+// shows alike, not a pen it has; a changed cell is written alone.
+TEST_P(CellWriterAtEachDepth, WritesOnlyWhatTheTerminalDoesNotShowYet) {
+  const IdleCase& c = GetParam();
+  CellWriter writer(c.depth);
+  CellGrid screen(3, 2, Cell{U'a', c.colour, {0, 0, 0}});
+  std::string out;
+  writer.Write(screen, out);
+  ASSERT_NE(out, "");
+
+  out.clear();
+  writer.Write(screen, out);
+  EXPECT_EQ(out, "") << "the same frame again";
+
+  for (Cell& cell : screen.cells) cell.foreground = c.alike;
+  out.clear();
+  writer.Write(screen, out);
+  EXPECT_EQ(out, "") << "colours shown alike";
+
+  screen.at(1, 2).character = U'b';
+  out.clear();
+  writer.Write(screen, out);
+  EXPECT_EQ(out, "\x1b[2;3Hb") << "one glyph, in the pen the terminal has";
+
+  screen.at(0, 1).foreground = c.other;
+  out.clear();
+  writer.Write(screen, out);
+  EXPECT_EQ(out, std::string("\x1b[1;2H\x1b[") + c.other_pen + "ma") << "one colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, CellWriterAtEachDepth,
+    ::testing::Values(IdleCase{"24 bits", ColourDepth::TrueColour, {255, 0, 0}, {255, 0, 0}, {250, 5, 5}, "38;2;250;5;5"},
+                      IdleCase{"256 colours", ColourDepth::Indexed256, {255, 0, 0}, {250, 5, 5}, {0, 0, 170}, "38;5;19"},
+                      IdleCase{"16 colours", ColourDepth::Indexed16, {170, 0, 0}, {160, 10, 10}, {0, 0, 170}, "34"}),
+    testing_support::NamedByWhat{});
+
 TEST(CellWriter, FallsBackTo256And16Colours) {
   CellGrid screen(1, 1, Cell{U'x', {255, 0, 0}, {0, 0, 170}});
   std::string indexed;
