@@ -77,7 +77,9 @@ class Run::Music final : public AudioStream, public MixSink {
 
   void CatchUp(std::int64_t now_ns) {
     // Music that nothing takes is not mixed; it is exact again from the moment something does.
-    clocked_.SetHeard(speaker_ != nullptr || (captured_ != nullptr && run_.captures_.TakesMusic()));
+    // A seek going on unseen, another speed or a mute is heard by nobody but the captures.
+    const bool captured = captured_ != nullptr && run_.captures_->TakesMusic() && run_.captures_->Begun();
+    clocked_.SetHeard(captured || (speaker_ != nullptr && run_.Heard()));
     clocked_.CatchUp(now_ns);
   }
   void Drain() override {
