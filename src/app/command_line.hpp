@@ -37,6 +37,9 @@ struct Options {
   platform::capture::VideoFormat record_format = platform::capture::VideoFormat::Mkv;  // Ctrl+F7's
   std::string wav_file;
   std::optional<double> time_of_day_s;
+  std::optional<double> saved_time_of_day_s;  // from a key script saved with --save-keys
+  std::optional<double> start_at_s;
+  std::string save_keys_file;
   std::optional<double> stop_after_s;
   bool fullscreen = false;
   int scale = 0;  // 0 = choose from the desktop

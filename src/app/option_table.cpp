@@ -6,7 +6,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "app/command_line.hpp"
@@ -88,8 +90,26 @@ std::string FileName(const std::string& name, const std::string& value) {
   return value;
 }
 
+// "@FILE" reads the script from a file, as --save-keys writes one: comment lines, and the time of
+// day the run started with in "# time of day: S".
 void ReadKeys(Options& options, const std::string& name, const std::string& value) {
-  platform::Result<platform::KeyScript> script = platform::KeyScript::Parse(value);
+  std::string text = value;
+  if (value.starts_with('@')) {
+    const std::string file = value.substr(1);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) throw BadOption{name + ": cannot read " + file + ": " + std::strerror(errno)};
+    text.clear();
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0 && text.size() < (1u << 24);) text.append(chunk, got);
+    std::fclose(in);
+    constexpr std::string_view kTimeOfDay = "# time of day: ";
+    if (const std::size_t at = text.find(kTimeOfDay); at != std::string::npos) {
+      options.saved_time_of_day_s = Number(std::string_view(text).substr(at + kTimeOfDay.size(),
+                                                                           text.find('\n', at) - at - kTimeOfDay.size()));
+    }
+    text = platform::KeyScript::WithoutComments(text);
+  }
+  platform::Result<platform::KeyScript> script = platform::KeyScript::Parse(text);
   if (!script) throw BadOption{script.failure().reason.empty() ? name + ": bad key script" : script.failure().reason};
   options.keys = std::move(*script);
 }
@@ -162,7 +182,7 @@ constexpr std::array kOptions = {
         .meaning = "keys typed at virtual moments: blank-separated items, `+`*S* waits *S* seconds after "
                    "the previous item, any other item is one key: a single character or `Esc` `Enter` "
                    "`Space` `Tab` `Backspace` `Up` `Down` `Left` `Right` `Home` `End` `PgUp` `PgDn` "
-                   "`Ins` `Del` `F1`..`F12`",
+                   "`Ins` `Del` `F1`..`F12`; `@`*FILE* reads them from a file `--save-keys` wrote",
         .read = ReadKeys},
     OptionSpec{
         .name = "--screenshot",
@@ -219,6 +239,19 @@ constexpr std::array kOptions = {
         .read = [](Options& o, const std::string& name, const std::string& value) {
           o.time_of_day_s = Seconds(name, value, platform::kSecondsPerDay, true);
         }},
+    OptionSpec{
+        .name = "--start-at",
+        .argument = "T",
+        .meaning = "run the first *T* seconds unseen, then show and capture from there: the frames and "
+                   "the music of a full run from *T* on",
+        .read = [](Options& o, const std::string& name, const std::string& value) {
+          o.start_at_s = Seconds(name, value, platform::kLatestMomentSeconds);
+        }},
+    OptionSpec{
+        .name = "--save-keys",
+        .argument = "FILE",
+        .meaning = "every key the demo received, with its moment, as a key script for `--keys @`*FILE*",
+        .read = [](Options& o, const std::string& name, const std::string& value) { o.save_keys_file = FileName(name, value); }},
     OptionSpec{
         .name = "--stop-after",
         .argument = "S",

@@ -50,6 +50,8 @@ platform::hosts::RunOptions RunOptionsOf(const Options& options, double time_of_
   run.recording_format = options.record_format;
   run.wav_file = options.wav_file;
   if (options.stop_after_s) run.stop_after_ns = Nanoseconds(*options.stop_after_s);
+  if (options.start_at_s) run.start_at_ns = Nanoseconds(*options.start_at_s);
+  run.save_keys_file = options.save_keys_file;
   run.screenshot_stem = kProgramName;
   return run;
 }
@@ -125,7 +127,7 @@ int RunProgram(const Options& options) {
     PrintFailure(face.failure().reason);
     return platform::kExitPlatformFailure;
   }
-  const double time_of_day_s = options.time_of_day_s.value_or(LocalTimeOfDay());
+  const double time_of_day_s = options.time_of_day_s.value_or(options.saved_time_of_day_s.value_or(LocalTimeOfDay()));
   platform::Result<std::unique_ptr<platform::hosts::Run>> opened =
       platform::hosts::Run::Open(**face, RunOptionsOf(options, time_of_day_s), reporter);
   if (!opened) {

@@ -2,8 +2,11 @@
 // The study controls through whole runs: whatever a user does with pauses, steps, speeds and
 // seeks, the captures hold the run as the same keys run straight through would.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,6 +128,88 @@ TEST_F(Study, SavedKeysGiveTheSameRunAgain) {
   ASSERT_TRUE(replayed) << replayed.failure().reason;
   const std::string again = Contents(folder_ / "straight.keys");
   EXPECT_EQ(saved.substr(saved.find('\n', saved.find("CPU class")) + 1), again.substr(again.find('\n', again.find("CPU class")) + 1));
+}
+
+}  // namespace
+
+namespace {
+
+std::string FrameDigests(const fs::path& video) {
+  const std::string digests = video.string() + ".md5";
+  const std::string command = "ffmpeg -v error -i '" + video.string() + "' -map 0:v -f framemd5 '" + digests + "'";
+  if (std::system(command.c_str()) != 0) return "";
+  // Only the digests: the timestamps differ between a clip and the run it was cut from.
+  std::string kept;
+  const std::string text = Contents(digests);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    if (!line.empty() && line[0] != '#') kept += line.substr(line.rfind(',') + 1) + "\n";
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return kept;
+}
+
+std::uint32_t Little32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+// --start-at T --stop-after S gives the frames and the samples of a full run from T to S.
+TEST(StartAt, ClipIsTheSpanOfAFullRun) {
+  sound_fixtures::TempFolder folder;
+  const std::string program = std::string("'") + SL_DATA_DIR + "/silver-lagoon' --headless --data-dir '" + SL_DATA_DIR +
+                              "' --keys '3 5 9 8 7 3' --time-of-day 100 --stop-after 7 ";
+  const auto run = [&](const std::string& name, const std::string& more) {
+    return std::system((program + more + " --video '" + (folder / (name + ".mkv")) + "' --wav '" +
+                        (folder / (name + ".wav")) + "' 2>/dev/null")
+                           .c_str());
+  };
+  ASSERT_EQ(WEXITSTATUS(run("full", "")), 3);
+  ASSERT_EQ(WEXITSTATUS(run("clip", "--start-at 5")), 3);
+
+  const std::string full_frames = FrameDigests(folder / "full.mkv");
+  const std::string clip_frames = FrameDigests(folder / "clip.mkv");
+  ASSERT_EQ(std::count(full_frames.begin(), full_frames.end(), '\n'), 7 * 70);
+  ASSERT_EQ(std::count(clip_frames.begin(), clip_frames.end(), '\n'), 2 * 70);
+  const std::size_t from = [&] {  // the start of full's frame 350, the first a viewer sees at 5 s
+    std::size_t at = 0;
+    for (int line = 0; line < 5 * 70; ++line) at = full_frames.find('\n', at) + 1;
+    return at;
+  }();
+  EXPECT_TRUE(full_frames.substr(from) == clip_frames) << "the clip's frames are not the run's from 5 s";
+
+  const std::string full = Contents(folder / "full.wav");
+  const std::string clip = Contents(folder / "clip.wav");
+  ASSERT_GT(full.size(), 44u);
+  const std::uint32_t rate = Little32(full, 24);
+  const std::size_t frame_bytes = Little32(full, 28) / rate;
+  EXPECT_EQ(clip.size() - 44, full.size() - 44 - std::size_t{5} * rate * frame_bytes);
+  EXPECT_TRUE(clip.substr(44) == full.substr(44 + std::size_t{5} * rate * frame_bytes)) << "the clip's samples differ";
+}
+
+}  // namespace
+
+namespace {
+
+// The keys a run saved, read back with --keys @FILE (and its time of day), give the same run.
+TEST(SaveKeys, ReadBackGiveTheSameRun) {
+  sound_fixtures::TempFolder folder;
+  const std::string program = std::string("'") + SL_DATA_DIR + "/silver-lagoon' --headless --data-dir '" + SL_DATA_DIR + "' ";
+  const std::string first = program + "--keys '+0.5 3 +0.25 5 9 8 7 3 +4.125 q +15 x' --time-of-day 7777.5 --save-keys '" +
+                            (folder / "keys") + "' --wav '" + (folder / "first.wav") + "' --text-dump '" + (folder / "first.txt") + "'";
+  ASSERT_EQ(WEXITSTATUS(std::system((first + " >/dev/null 2>&1").c_str())), 0);
+  const std::string saved = Contents(folder / "keys");
+  EXPECT_NE(saved.find("# time of day: 7777.500000\n# CPU class: P60\n+0.5 3 +0.25 5 9 8 7 3 +4.125 q +15 x\n"),
+            std::string::npos)
+      << saved;
+  const std::string again = program + "--keys @'" + (folder / "keys") + "' --wav '" + (folder / "again.wav") +
+                            "' --text-dump '" + (folder / "again.txt") + "'";
+  ASSERT_EQ(WEXITSTATUS(std::system((again + " >/dev/null 2>&1").c_str())), 0);
+  EXPECT_TRUE(Contents(folder / "first.wav") == Contents(folder / "again.wav"));
+  EXPECT_EQ(Contents(folder / "first.txt"), Contents(folder / "again.txt"));
+  EXPECT_NE(WEXITSTATUS(std::system((program + "--keys @'" + (folder / "none") + "' 2>/dev/null").c_str())), 0);
 }
 
 }  // namespace
