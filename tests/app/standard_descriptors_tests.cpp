@@ -40,7 +40,7 @@ TEST_P(StartedWith, ClosedDescriptorLeavesTheTuneAsItWas) {
   // ended there with status 1 and the end's text dump still taken.
   const std::string command = "cd '" + folder.path().string() + "' && '" + SL_DATA_DIR +
                               "/silver-lagoon' --headless --keys '3 5 9 8 7 3' --stop-after 3"
-                              " --screenshot 2:/nonexistent/x.png --text-dump end.txt " +
+                              " --screenshot 2:SB16.MSE/x.png --text-dump end.txt " +
                               GetParam().redirection;
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

@@ -32,8 +32,10 @@ in_terminal() {  # a pseudo-terminal of 100x40, as a user's terminal would be
   TERM=xterm-256color script -qec "stty cols 100 rows 40; $(quoted "$@")" /dev/null
 }
 
+# SDL's silent audio device, and a home of the test's own for anything an audio library keeps.
+export SDL_AUDIODRIVER=dummy HOME="$folder"
 face_run headless
-SDL_AUDIODRIVER=dummy face_run window env &
+face_run window env &
 window=$!
 face_run terminal in_terminal
 wait "$window"

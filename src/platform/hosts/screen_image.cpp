@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
+#include "platform/hosts/message_lines.hpp"
 #include "platform/vga/fonts.hpp"
 
 namespace platform::hosts {
@@ -155,21 +157,25 @@ void ScreenImage::Stamp(std::string_view message) {
   // Text mode's 9-pixel cells are drawn 8 wide here: the message is the face's, not the PC's.
   const int glyph_height = image_.height >= 400 ? 16 : 8;
   const int margin = 2;
-  const int box_height = glyph_height + 2 * margin;
-  const int most = std::max(0, (image_.width - 2 * margin) / 8);
-  const std::string_view text = message.substr(0, static_cast<std::size_t>(most));
-  const int top = image_.height - box_height;
-  if (top < 0 || text.empty()) return;
-  const int box_width = static_cast<int>(text.size()) * 8 + 2 * margin;
+  const auto columns = static_cast<std::size_t>(std::max(0, (image_.width - 2 * margin) / 8));
+  std::vector<std::string> lines = MessageLines(message, columns);
+  const auto most_lines = static_cast<std::size_t>(std::max(0, (image_.height - 2 * margin) / glyph_height));
+  if (lines.size() > most_lines) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(most_lines));
+  if (lines.empty()) return;
+  std::size_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, line.size());
+  const int box_width = static_cast<int>(widest) * 8 + 2 * margin;
+  const int top = image_.height - static_cast<int>(lines.size()) * glyph_height - 2 * margin;
   for (int y = top; y < image_.height; ++y) {
     std::uint32_t* row = image_.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width);
     std::fill(row, row + box_width, kPaper);
-    const int glyph_row = y - top - margin;
-    if (glyph_row < 0 || glyph_row >= glyph_height) continue;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto code = static_cast<std::uint8_t>(text[i]);
-      const std::uint8_t bits = glyph_height == 16 ? vga::fonts::Glyph8x16(code)[static_cast<std::size_t>(glyph_row)]
-                                                   : vga::fonts::Glyph8x8(code)[static_cast<std::size_t>(glyph_row)];
+    const int inside = y - top - margin;
+    if (inside < 0 || inside >= static_cast<int>(lines.size()) * glyph_height) continue;
+    const std::string& line = lines[static_cast<std::size_t>(inside / glyph_height)];
+    const auto glyph_row = static_cast<std::size_t>(inside % glyph_height);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto code = static_cast<std::uint8_t>(line[i]);
+      const std::uint8_t bits = glyph_height == 16 ? vga::fonts::Glyph8x16(code)[glyph_row] : vga::fonts::Glyph8x8(code)[glyph_row];
       for (int bit = 0; bit < 8; ++bit) {
         if ((bits & (0x80 >> bit)) != 0) row[margin + static_cast<int>(i) * 8 + bit] = kInk;
       }

@@ -36,9 +36,17 @@ std::string SpeedText(double speed) {
   return text;
 }
 
+// In a terminal each is Ctrl+A, then the key without Ctrl.
 constexpr const char* kControls =
-    "Ctrl+Space pause  Ctrl+. Ctrl+, step  Ctrl+[ Ctrl+] speed  Ctrl+Backspace 1x  "
-    "Ctrl+Left/Right 10 s  Ctrl+Down/Up 60 s  Ctrl+Home start  Ctrl+- Ctrl+= volume  Ctrl+M mute";
+    "Ctrl+Space pause, resume\n"
+    "Ctrl+. Ctrl+, a retrace on, back\n"
+    "Ctrl+[ Ctrl+] half, twice the speed\n"
+    "Ctrl+Backspace normal speed\n"
+    "Ctrl+Left Ctrl+Right 10 s back, on\n"
+    "Ctrl+Down Ctrl+Up 60 s back, on\n"
+    "Ctrl+Home the start\n"
+    "Ctrl+- Ctrl+= Ctrl+M volume, mute\n"
+    "Ctrl+F5 screenshot  Ctrl+F7 record";
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/hosts/audio/sdl_speaker.hpp"
+#include "platform/hosts/message_lines.hpp"
 #include "platform/hosts/terminal/byte_budget.hpp"
 #include "platform/hosts/terminal/cell_screen.hpp"
 #include "platform/hosts/terminal/half_blocks.hpp"
@@ -55,15 +56,20 @@ terminal::TerminalSize QuerySize(int fd) {
   return size;
 }
 
-// A host key's message on the terminal's last row, dark on light grey, as a status line.
+// A host key's message on the terminal's last rows, dark on light grey, as a status line.
 void PutMessage(std::string_view text, CellGrid& cells) {
-  if (text.empty() || cells.rows <= 0) return;
-  const int row = cells.rows - 1;
+  if (text.empty() || cells.rows <= 0 || cells.columns < 3) return;
+  std::vector<std::string> lines = MessageLines(text, static_cast<std::size_t>(cells.columns - 2));
+  const auto rows = static_cast<std::size_t>(cells.rows);
+  if (lines.size() > rows) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(rows));
   const terminal::Rgb8 ink{0, 0, 0}, paper{170, 170, 170};
-  for (int column = 0; column < cells.columns; ++column) {
-    const std::size_t at = static_cast<std::size_t>(column) - 1;
-    const char32_t character = column >= 1 && at < text.size() ? static_cast<unsigned char>(text[at]) : U' ';
-    cells.at(row, column) = terminal::Cell{character, ink, paper};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = cells.rows - static_cast<int>(lines.size() - i);
+    for (int column = 0; column < cells.columns; ++column) {
+      const std::size_t at = static_cast<std::size_t>(column) - 1;
+      const char32_t character = column >= 1 && at < lines[i].size() ? static_cast<unsigned char>(lines[i][at]) : U' ';
+      cells.at(row, column) = terminal::Cell{character, ink, paper};
+    }
   }
 }
 
