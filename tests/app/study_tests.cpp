@@ -88,7 +88,7 @@ class Study : public ::testing::Test {
   Captured straight_;
 };
 
-TEST_F(Study, PausesStepsAndSpeedsLeaveTheCapturesAsAStraightRun) {
+TEST_F(Study, PausesStepsSpeedsAndTheInspectorLeaveTheCapturesAsAStraightRun) {
   const Captured watched = RunWatched({{2.0, HostAction::Pause},
                                        {2.0, HostAction::StepForward},
                                        {2.0, HostAction::StepForward},
@@ -98,7 +98,10 @@ TEST_F(Study, PausesStepsAndSpeedsLeaveTheCapturesAsAStraightRun) {
                                        {5.0, HostAction::Slower},
                                        {6.0, HostAction::NormalSpeed},
                                        {7.0, HostAction::Mute},
-                                       {7.5, HostAction::VolumeDown}},
+                                       {7.5, HostAction::VolumeDown},
+                                       {8.0, HostAction::Inspector},
+                                       {8.5, HostAction::Help},
+                                       {10.0, HostAction::Inspector}},
                                       kKeys, 12, folder_.path(), "paused");
   ExpectSameAsStraight(watched);
   EXPECT_NE(std::find(watched.messages.begin(), watched.messages.end(), "paused at 0:02.01"), watched.messages.end());

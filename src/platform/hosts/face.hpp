@@ -4,6 +4,7 @@
 // everything a run does whatever shows it (captures, limits, signals, host keys, pacing, the
 // end); a face only presents the screen, reads its user, plays the music it is handed and shows
 // a short message.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,15 @@ enum class HostAction {
   VolumeDown,   // Ctrl+-
   VolumeUp,     // Ctrl+=
   Mute,         // Ctrl+M
+  Inspector,    // Ctrl+O: what the PC and the run are doing, over the picture
+};
+
+// What the inspector shows: lines about the run and the PC, and the DAC's 256 colours with the
+// entries the last retrace changed.
+struct Inspection {
+  std::vector<std::string> lines;
+  vga::Dac dac{};
+  std::array<bool, 256> changed{};
 };
 
 struct FaceInput {
@@ -97,6 +107,8 @@ class Face {
   // A line for the user to see for a couple of seconds (the file a key saved, or why not),
   // drawn where they look and never into a capture. "" takes it away.
   virtual void ShowMessage(std::string_view text) = 0;
+  // The inspector to draw over the picture at the next presents, or none.
+  virtual void ShowInspection(const Inspection* inspection) { static_cast<void>(inspection); }
   // The run is recording, or has stopped.
   virtual void ShowRecording(bool recording) { static_cast<void>(recording); }
   virtual void ToggleFullscreen() {}

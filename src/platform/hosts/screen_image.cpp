@@ -188,4 +188,51 @@ void ScreenImage::Stamp(std::string_view message) {
   }
 }
 
+void ScreenImage::Stamp(const Inspection& inspection) {
+  constexpr std::uint32_t kInk = 0xFFFFFF, kPaper = 0x202020;
+  const int glyph_height = image_.height >= 400 ? 16 : 8;
+  const int margin = 2;
+  const int strip_height = glyph_height / 2;
+  const auto columns = static_cast<std::size_t>(std::max(0, (image_.width - 2 * margin) / 8));
+  const int box_height = static_cast<int>(inspection.lines.size()) * glyph_height + strip_height + 2 + 3 * margin;
+  if (box_height > image_.height || image_.width < 256 + 2 * margin) return;
+  const auto pixel = [this](int x, int y) -> std::uint32_t& {
+    return image_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) + static_cast<std::size_t>(x)];
+  };
+  for (int y = 0; y < box_height; ++y) {
+    for (int x = 0; x < image_.width; ++x) pixel(x, y) = kPaper;
+  }
+  for (std::size_t i = 0; i < inspection.lines.size(); ++i) {
+    const std::string_view line = std::string_view(inspection.lines[i]).substr(0, columns);
+    for (int row = 0; row < glyph_height; ++row) {
+      for (std::size_t c = 0; c < line.size(); ++c) {
+        const auto code = static_cast<std::uint8_t>(line[c]);
+        const std::uint8_t bits = glyph_height == 16 ? vga::fonts::Glyph8x16(code)[static_cast<std::size_t>(row)]
+                                                     : vga::fonts::Glyph8x8(code)[static_cast<std::size_t>(row)];
+        for (int bit = 0; bit < 8; ++bit) {
+          if ((bits & (0x80 >> bit)) != 0) pixel(margin + static_cast<int>(c) * 8 + bit, margin + static_cast<int>(i) * glyph_height + row) = kInk;
+        }
+      }
+    }
+  }
+  const int strip_top = margin * 2 + static_cast<int>(inspection.lines.size()) * glyph_height;
+  const int strip_left = (image_.width - 256) / 2;
+  for (int entry = 0; entry < 256; ++entry) {
+    const vga::Rgb6 colour = inspection.dac[static_cast<std::size_t>(entry)];
+    const auto eight = [](std::uint8_t v) { return static_cast<std::uint32_t>(v << 2 | v >> 4); };
+    for (int y = strip_top; y < strip_top + strip_height; ++y) {
+      pixel(strip_left + entry, y) = eight(colour.r) << 16 | eight(colour.g) << 8 | eight(colour.b);
+    }
+    if (inspection.changed[static_cast<std::size_t>(entry)]) {
+      pixel(strip_left + entry, strip_top + strip_height + 1) = kInk;
+      pixel(strip_left + entry, strip_top + strip_height + 2) = kInk;
+    }
+  }
+  changes_.Clear();
+  for (int y = 0; y < image_.height; ++y) {
+    changes_.Add({0, image_.width});
+    changes_.EndRow();
+  }
+}
+
 }  // namespace platform::hosts

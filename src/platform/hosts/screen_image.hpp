@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vga/render.hpp"
+#include "platform/hosts/face.hpp"
 #include "platform/vga/sharp_scaler.hpp"
 
 namespace platform::hosts {
@@ -27,6 +28,9 @@ class ScreenImage {
   // Draws `message` in a box along the bottom of the image, over the screen, in the VGA font,
   // cut to fit; every row counts as changed. For a copy a face shows, never a capture.
   void Stamp(std::string_view message);
+  // Draws the inspector in a box at the top: its lines, then the DAC as a strip of 256 colours
+  // with a mark under each entry that changed.
+  void Stamp(const Inspection& inspection);
 
  private:
   bool UpdateGraphics(const vga::Vga& vga);

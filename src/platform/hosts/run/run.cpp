@@ -161,7 +161,7 @@ void Run::Retrace(Pc& pc) {
     if (const std::chrono::nanoseconds ahead = pacer_.Ahead(now_ns); ahead.count() > 0) face_.Wait(ahead.count());
   }
   TakeInput(pc);
-  Present(pc.vga());
+  Present(pc);
 }
 
 // At a set speed, a picture every refresh of the face's display in wall time is one every
@@ -217,8 +217,10 @@ void Run::Act(HostAction action, const Pc& pc) {
   }
 }
 
-void Run::Present(const vga::Vga& vga) {
+void Run::Present(const Pc& pc) {
+  const vga::Vga& vga = pc.vga();
   ExpireMessage();
+  if (inspecting_) Inspect(pc);
   Screen screen{vga};
   screen.now_ns = last_retrace_ns_;
   if (face_.wants_image()) {
@@ -249,6 +251,7 @@ void Run::LoseFace(const std::string& reason) {
 }
 
 std::unique_ptr<AudioStream> Run::OpenAudio(const AudioFormat& format, AudioSource& source) {
+  music_format_ = format;
   Result<std::unique_ptr<Speaker>> speaker = face_.OpenSpeaker(format);
   if (!speaker) {
     Say("no sound device (" + speaker.failure().reason + "); the music goes on silently");
@@ -269,13 +272,12 @@ void Run::EndHopelessWait(const Pc& pc) {
 // The last screen stays up until a key, the close button, a signal, or the moment --stop-after
 // names passes in wall time.
 void Run::KeepFinalScreen(const Pc& pc) {
-  const vga::Vga& vga = pc.vga();
   std::optional<WallClock::time_point> deadline;
   if (stop_after_ns_) {
     deadline = pacer_.wall_at_zero().value_or(WallClock::now()) + std::chrono::nanoseconds(*stop_after_ns_);
   }
   redraw_ = true;
-  Present(vga);
+  Present(pc);
   for (;;) {
     if (CaughtSignal() || (deadline && WallClock::now() >= *deadline)) return;
     face_.WaitForInput(kDismissalPollNs);
@@ -291,7 +293,7 @@ void Run::KeepFinalScreen(const Pc& pc) {
       }
     }
     if (input.pressed || !input.keys.empty()) return;
-    Present(vga);
+    Present(pc);
   }
 }
 

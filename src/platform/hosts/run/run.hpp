@@ -77,7 +77,8 @@ class Run final : public Host {
   void ChangeSpeed(int step);
   std::string StateText() const;
   bool Due(std::int64_t now_ns);
-  void Present(const vga::Vga& vga);
+  void Present(const Pc& pc);
+  void Inspect(const Pc& pc);
   void Say(const std::string& line);
   void ExpireMessage();
   void KeepFinalScreen(const Pc& pc);
@@ -113,6 +114,9 @@ class Run final : public Host {
   std::optional<std::int64_t> seek_to_ns_;
   int volume_percent_ = 100;
   bool muted_ = false;
+  bool inspecting_ = false;
+  Inspection inspection_;
+  std::optional<AudioFormat> music_format_;
   std::optional<WallClock::time_point> last_present_wall_;
 };
 

@@ -44,7 +44,7 @@ constexpr const char* kControls =
     "Ctrl+Backspace normal speed\n"
     "Ctrl+Left Ctrl+Right 10 s back, on\n"
     "Ctrl+Down Ctrl+Up 60 s back, on\n"
-    "Ctrl+Home the start\n"
+    "Ctrl+Home the start  Ctrl+O inspector\n"
     "Ctrl+- Ctrl+= Ctrl+M volume, mute\n"
     "Ctrl+F5 screenshot  Ctrl+F7 record";
 
@@ -89,6 +89,10 @@ void Run::Study(HostAction action, const Pc& pc) {
     case HostAction::Forward60: SeekTo(now_ns + 60 * kNsPerSecond, now_ns); break;
     case HostAction::ToStart: SeekTo(0, now_ns); break;
     case HostAction::Help: Say(kControls); break;
+    case HostAction::Inspector:
+      inspecting_ = !inspecting_;
+      if (!inspecting_) face_.ShowInspection(nullptr);
+      break;
     case HostAction::VolumeDown:
     case HostAction::VolumeUp:
       volume_percent_ = std::clamp(volume_percent_ + (action == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep), 0, 100);
@@ -146,14 +150,32 @@ void Run::Replay(std::int64_t to_ns) {
   seek_to_ns_ = to_ns;
 }
 
+// What the PC and the run are doing, as the inspector shows it.
+void Run::Inspect(const Pc& pc) {
+  const char* const kMachines[] = {"slow", "486", "P60", "fast"};
+  const vga::Vga& vga = pc.vga();
+  inspection_.lines = {
+      ClockText(last_retrace_ns_) + "  retrace " + std::to_string(pc.retraces()) + "  " +
+          (paused_ ? std::string("paused") : SpeedText(kSpeeds[speed_step_])),
+      std::string("CPU class ") + kMachines[static_cast<int>(pc.clock().machine())] + "  keys waiting " +
+          std::to_string(pc.keyboard().size()) + (vga.mode() == vga::VideoMode::Text ? "  text" : "  graphics"),
+      music_format_ ? "music " + std::to_string(music_format_->rate_hz) + " Hz " +
+                          (music_format_->channels == 2 ? "stereo" : "mono") + (Heard() ? "" : ", not heard")
+                    : std::string("no music"),
+  };
+  for (std::size_t i = 0; i < vga.dac().size(); ++i) inspection_.changed[i] = vga.dac()[i] != inspection_.dac[i];
+  inspection_.dac = vga.dac();
+  face_.ShowInspection(&inspection_);
+}
+
 void Run::Hold(Pc& pc) {
   stepping_ = false;  // this retrace was the step's
-  Present(pc.vga());
+  Present(pc);
   while (paused_ && !stepping_ && !seek_to_ns_) {
     signals_.EndRunIfCaught();
     face_.WaitForInput(kHoldPollNs);
     TakeInput(pc);
-    Present(pc.vga());  // a face redraws only what changed, if anything did
+    Present(pc);  // a face redraws only what changed, if anything did
   }
   pacer_.SetSpeed(kSpeeds[speed_step_]);  // the wall clock counts again from here
 }

@@ -30,6 +30,7 @@ std::optional<HostAction> HostKeyOf(const SDL_KeyboardEvent& event) {
     case SDLK_MINUS: case SDLK_KP_MINUS: return HostAction::VolumeDown;
     case SDLK_EQUALS: case SDLK_PLUS: case SDLK_KP_PLUS: return HostAction::VolumeUp;
     case SDLK_m: return HostAction::Mute;
+    case SDLK_o: return HostAction::Inspector;
     default: return std::nullopt;
   }
 }

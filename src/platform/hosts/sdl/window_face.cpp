@@ -58,6 +58,10 @@ class WindowFace final : public Face {
     message_ = text;
     redraw_ = true;  // drawn over the picture, or taken off it
   }
+  void ShowInspection(const Inspection* inspection) override {
+    inspection_ = inspection ? std::optional(*inspection) : std::nullopt;
+    redraw_ = true;
+  }
   void ShowRecording(bool recording) override {
     SDL_SetWindowTitle(window_.get(), recording ? "Silver Lagoon (recording)" : kTitle);
   }
@@ -79,6 +83,7 @@ class WindowFace final : public Face {
   int frames_since_pump_ = 0;  // shown without running SDL's event pump
   int refresh_hz_ = 0;
   std::string message_;
+  std::optional<Inspection> inspection_;
   ScreenImage stamped_;  // the screen with the message over it, while there is one
 };
 
@@ -186,11 +191,12 @@ void WindowFace::Present(const Screen& screen, bool whole) {
   if (sdl::XConnectionLost()) return;
   const bool all = whole || redraw_;
   if (!screen.changed && !all) return;
-  if (message_.empty()) {
+  if (message_.empty() && !inspection_) {
     presenter_->Present(*screen.image, all);
   } else {
     stamped_ = *screen.image;
-    stamped_.Stamp(message_);
+    if (inspection_) stamped_.Stamp(*inspection_);
+    if (!message_.empty()) stamped_.Stamp(message_);
     presenter_->Present(stamped_, true);
   }
   redraw_ = false;

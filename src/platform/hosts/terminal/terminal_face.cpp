@@ -56,6 +56,19 @@ terminal::TerminalSize QuerySize(int fd) {
   return size;
 }
 
+// The inspector's lines on the terminal's first rows, light on dark blue.
+void PutInspection(std::string_view text, CellGrid& cells) {
+  const std::vector<std::string> lines = MessageLines(text, static_cast<std::size_t>(std::max(cells.columns - 2, 0)));
+  const terminal::Rgb8 ink{255, 255, 255}, paper{0, 0, 128};
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < cells.rows; ++i) {
+    for (int column = 0; column < cells.columns; ++column) {
+      const std::size_t at = static_cast<std::size_t>(column) - 1;
+      const char32_t character = column >= 1 && at < lines[i].size() ? static_cast<unsigned char>(lines[i][at]) : U' ';
+      cells.at(static_cast<int>(i), column) = terminal::Cell{character, ink, paper};
+    }
+  }
+}
+
 // A host key's message on the terminal's last rows, dark on light grey, as a status line.
 void PutMessage(std::string_view text, CellGrid& cells) {
   if (text.empty() || cells.rows <= 0 || cells.columns < 3) return;
@@ -99,6 +112,13 @@ class TerminalFace final : public Face {
     message_ = text;
     redraw_ = true;
   }
+  void ShowInspection(const Inspection* inspection) override {
+    inspection_.clear();
+    if (inspection) {
+      for (const std::string& line : inspection->lines) inspection_ += line + "\n";
+    }
+    redraw_ = true;
+  }
   Result<std::unique_ptr<Speaker>> OpenSpeaker(const AudioFormat& format) override {
     // The audio library may have written to the terminal while it looked for a device.
     redraw_ = true;
@@ -128,6 +148,7 @@ class TerminalFace final : public Face {
   std::optional<vga::VideoMode> shown_mode_;  // of the screen last drawn
   std::string out_;
   std::string message_;
+  std::string inspection_;  // its lines, for the top rows
   bool redraw_ = true;  // the terminal must be drawn whole, unchanged screen or not
 };
 
@@ -209,6 +230,7 @@ void TerminalFace::Draw(const vga::Vga& vga, bool changed, std::int64_t now_ns) 
       half_blocks_.Draw(vga, terminal::GraphicsRect(size_), cells);
     }
     PutMessage(message_, cells);
+    PutInspection(inspection_, cells);
     writer_.Write(cells, out_);
   }
   Send(out_);
@@ -228,10 +250,12 @@ void TerminalFace::DrawImage(const vga::Vga& vga, std::int64_t now_ns, CellGrid&
     image_waits_ = false;
     terminal::DrawTextScreen(vga, cells);
     PutMessage(message_, cells);
+    PutInspection(inspection_, cells);
     writer_.Write(cells, out_);
   } else {
     // An image covers its cells; what the writer put there before is gone.
     PutMessage(message_, cells);
+    PutInspection(inspection_, cells);
     if (!was_graphics || redraw_) writer_.Write(cells, out_);
     Result<bool> drawn = image_->Draw(vga, size_, budget_, now_ns, out_);
     if (!drawn) Fail(drawn.failure());

@@ -104,6 +104,7 @@ std::optional<hosts::HostAction> StudyControlOf(Key key) {
     case '-': return HostAction::VolumeDown;
     case '=': case '+': return HostAction::VolumeUp;
     case 'm': return HostAction::Mute;
+    case 'o': return HostAction::Inspector;
     case 's': return HostAction::Screenshot;
     case 'r': return HostAction::Record;
     default: return std::nullopt;
