@@ -48,6 +48,8 @@ bool IsQuitKey(const std::string& key) {
 
 }  // namespace
 
+constexpr const char* kQuitFade = "the quit fade";
+
 void MainLoopPass(display::Display& screen, DemoState& state) {
   scene::TypewriterState& typewriter = state.typewriter;
   scene::DropStep(screen, state.drops);
@@ -121,18 +123,21 @@ void StartUp(display::Display& screen, platform::soundkit::SoundKit& kit, DemoSt
 
 // Never inlined into RunDemo, whose objects to destroy would make each pass a call that
 // exceptions may leave, which the browser's build makes through JavaScript.
-[[gnu::noinline]] void MainLoop(display::Display& screen, DemoState& state) {  // 17
+[[gnu::noinline]] void MainLoop(display::Display& screen, DemoState& state, platform::Pc& pc) {  // 17
   do {
     MainLoopPass(screen, state);
+    if (state.QuitRequested == Flag::ok && pc.part().name != kQuitFade) pc.BeginPart({kQuitFade, ""});
   } while (state.FadeDone != Flag::ok);
 }
 
-void Finale(display::Display& screen, platform::soundkit::SoundKit& kit, DemoState& state) {
+void Finale(display::Display& screen, platform::soundkit::SoundKit& kit, DemoState& state, platform::Pc& pc) {
   if (state.SoundOff == display::YesNo::no) sound::StopSound(kit);             // 18
   screen.ClearScreen();                                                        // 19
+  pc.BeginPart({"the credits", ""});
   credits::RunCredits(screen, state.CpuClass, state.FadeDone);                 // 20
   screen.SetTextScreen();                                                      // 21
   screen.ClearScreen();
+  pc.BeginPart({"the closing box", "Enter"});
   DrawClosingScreen(screen);                                                   // 22
 }
 
@@ -140,9 +145,12 @@ int RunDemo(platform::Pc& pc, platform::soundkit::SoundKit& kit) {
   // The state is large (tables, glyph images); keep it off the stack.
   const auto state = std::make_unique<DemoState>();
   display::Display screen(pc);
+  // The parts of the run, named for those who study it, with the keys that move each on.
+  pc.BeginPart({"the set-up questions", ""});
   StartUp(screen, kit, *state);
-  MainLoop(screen, *state);
-  Finale(screen, kit, *state);
+  pc.BeginPart({"the scene", "q"});
+  MainLoop(screen, *state, pc);
+  Finale(screen, kit, *state, pc);
   return platform::kExitNormal;                                                // 23
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/clock.hpp"
 #include "platform/disk.hpp"
@@ -62,6 +63,15 @@ class Pc {
   // script has keys to type, or the program does something else between retraces (a pause).
   std::optional<std::int64_t> waiting_for_key_since_ns() const { return waiting_since_ns_; }
 
+  // The program says which part of it runs from now on, for the people who study a run (a seek
+  // to the next part), and which keys, typed, move it on to the next part.
+  struct Part {
+    std::string name;  // "the scene"
+    std::string keys_onward;  // in the --keys syntax; empty when it goes on by itself
+  };
+  void BeginPart(Part part) { part_ = std::move(part); }
+  const Part& part() const { return part_; }
+
  private:
   Host& host_;
   KeyScript script_;
@@ -80,6 +90,7 @@ class Pc {
   std::int64_t last_retrace_ns_ = 0;
   std::uint64_t seen_presses_ = 0;
   std::uint64_t seen_empty_takes_ = 0;
+  Part part_;
 };
 
 }  // namespace platform

@@ -121,6 +121,28 @@ TEST_F(Study, SeeksForwardAndBackLandOnTheRunAsItWouldBe) {
   }
 }
 
+TEST(StudyParts, NextAndPreviousPartTypeWhatTheDemoNeedsAndSaveIt) {
+  sound_fixtures::TempFolder folder;
+  const Captured watched = RunWatched({{1.0, HostAction::NextPart},       // the set-up: no keys typed for it
+                                       {6.0, HostAction::NextPart},       // the scene: q typed
+                                       {6.5, HostAction::NextPart},       // the quit fade goes on to the credits
+                                       {12.0, HostAction::PreviousPart},  // back to the credits' start
+                                       {12.0, HostAction::PreviousPart}}, // and, at once, to the fade's
+                                      "3 5 9 8 7 3", 20, folder.path(), "parts");
+  for (const char* said : {"the set-up goes on once its questions are answered", "typed q to go on past the scene",
+                           "on past the quit fade", "back to the credits", "back to the quit fade"}) {
+    EXPECT_NE(std::find(watched.messages.begin(), watched.messages.end(), said), watched.messages.end())
+        << said << " among " << testing::PrintToString(watched.messages);
+  }
+  // The q typed for the seek is a key of the run like any other: saved, it gives the same run.
+  const std::string saved = Contents(folder / "parts.keys");
+  const std::string keys = platform::KeyScript::WithoutComments(saved);
+  ASSERT_NE(keys.find(" q"), std::string::npos) << saved;
+  const Captured straight = RunWatched({}, keys, 20, folder.path(), "straight");
+  EXPECT_TRUE(watched.wav == straight.wav);
+  for (std::size_t i = 0; i < std::size(kShotsAt); ++i) EXPECT_TRUE(watched.shots[i] == straight.shots[i]) << kShotsAt[i];
+}
+
 TEST_F(Study, SavedKeysGiveTheSameRunAgain) {
   const Captured first = RunWatched({{5.0, HostAction::Back10}}, kKeys, 12, folder_.path(), "first");
   ExpectSameAsStraight(first);

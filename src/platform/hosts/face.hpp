@@ -42,6 +42,8 @@ enum class HostAction {
   Back60,       // Ctrl+Down
   Forward60,    // Ctrl+Up
   ToStart,      // Ctrl+Home
+  PreviousPart,  // Ctrl+PgUp: the start of this part of the demo, or of the one before
+  NextPart,      // Ctrl+PgDn: the start of the next part, typing the key it needs
   Help,         // Ctrl+H: the controls, on the face
   VolumeDown,   // Ctrl+-
   VolumeUp,     // Ctrl+=

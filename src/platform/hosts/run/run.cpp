@@ -145,6 +145,13 @@ void Run::Retrace(Pc& pc) {
     if (!stop_after_ns_) EndHopelessWait(pc);
     return;
   }
+  NotePart(pc);
+  if (seek_past_part_) {
+    if (pc.part().name == *seek_past_part_) return;
+    seek_past_part_.reset();
+    pacer_.SetSpeed(kSpeeds[speed_step_]);
+    redraw_ = true;
+  }
   // A seek goes on unseen, as fast as it can, up to the first retrace past its moment.
   if (seek_to_ns_) {
     if (now_ns <= *seek_to_ns_) return;
@@ -188,10 +195,25 @@ void Run::TakeInput(Pc& pc) {
   if (input.gone) LoseFace(*input.gone);
 }
 
-void Run::Act(HostAction action, const Pc& pc) {
+void Run::Act(HostAction action, Pc& pc) {
+  switch (action) {
+    case HostAction::Screenshot:
+    case HostAction::Record:
+    case HostAction::Fullscreen: HostKey(action, pc.vga()); break;
+    case HostAction::Interrupt:
+      ended_by_user_ = true;
+      throw ProgramExit{kExitInterrupted};
+    case HostAction::Close:
+      ended_by_user_ = true;
+      throw ProgramExit{kExitNormal};
+    default: Study(action, pc); break;
+  }
+}
+
+void Run::HostKey(HostAction action, const vga::Vga& vga) {
   switch (action) {
     case HostAction::Screenshot: {
-      const Result<std::string> saved = captures_->SaveScreenshotKey(pc.vga());
+      const Result<std::string> saved = captures_->SaveScreenshotKey(vga);
       Say(saved ? "saved " + *saved : saved.failure().reason);
       if (saved) face_.Saved(*saved);
       break;
@@ -203,17 +225,10 @@ void Run::Act(HostAction action, const Pc& pc) {
       face_.ShowRecording(captures_->recording());
       break;
     }
-    case HostAction::Fullscreen:
+    default:
       face_.ToggleFullscreen();
       redraw_ = true;
       break;
-    case HostAction::Interrupt:
-      ended_by_user_ = true;
-      throw ProgramExit{kExitInterrupted};
-    case HostAction::Close:
-      ended_by_user_ = true;
-      throw ProgramExit{kExitNormal};
-    default: Study(action, pc); break;
   }
 }
 
@@ -289,7 +304,7 @@ void Run::KeepFinalScreen(const Pc& pc) {
     for (const HostAction action : input.actions) {
       if (action == HostAction::Interrupt || action == HostAction::Close) return;
       if (action == HostAction::Screenshot || action == HostAction::Record || action == HostAction::Fullscreen) {
-        Act(action, pc);
+        HostKey(action, pc.vga());
       }
     }
     if (input.pressed || !input.keys.empty()) return;

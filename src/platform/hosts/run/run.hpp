@@ -69,12 +69,16 @@ class Run final : public Host {
   using WallClock = std::chrono::steady_clock;
 
   void TakeInput(Pc& pc);
-  void Act(HostAction action, const Pc& pc);
+  void Act(HostAction action, Pc& pc);
+  // Ctrl+F5, Ctrl+F7, Alt+Enter.
+  void HostKey(HostAction action, const vga::Vga& vga);
   // The study controls (study.cpp).
-  void Study(HostAction action, const Pc& pc);
+  void Study(HostAction action, Pc& pc);
   void Hold(Pc& pc);
   void SeekTo(std::int64_t to_ns, std::int64_t now_ns);
   void ChangeSpeed(int step);
+  void NotePart(const Pc& pc);
+  void SeekPart(int direction, Pc& pc);
   std::string StateText() const;
   bool Due(std::int64_t now_ns);
   void Present(const Pc& pc);
@@ -83,7 +87,9 @@ class Run final : public Host {
   void ExpireMessage();
   void KeepFinalScreen(const Pc& pc);
   // Whether the face plays the music now: at normal speed, not muted.
-  bool Heard() const { return speed_step_ == kNormalSpeedStep && !paused_ && !seek_to_ns_ && !muted_; }
+  bool Heard() const {
+    return speed_step_ == kNormalSpeedStep && !paused_ && !seek_to_ns_ && !seek_past_part_ && !muted_;
+  }
   void EndHopelessWait(const Pc& pc);
   void PrintFinalScreen(const vga::Vga& vga);
   [[noreturn]] void LoseFace(const std::string& reason);
@@ -112,6 +118,13 @@ class Run final : public Host {
   bool paused_ = false;
   bool stepping_ = false;
   std::optional<std::int64_t> seek_to_ns_;
+  // A seek to the next part: unseen while this part goes on.
+  std::optional<std::string> seek_past_part_;
+  struct PartSeen {
+    std::string name;
+    std::int64_t from_ns;
+  };
+  std::vector<PartSeen> parts_;  // in the order the run came to them
   int volume_percent_ = 100;
   bool muted_ = false;
   bool inspecting_ = false;

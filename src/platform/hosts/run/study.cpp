@@ -44,7 +44,8 @@ constexpr const char* kControls =
     "Ctrl+Backspace normal speed\n"
     "Ctrl+Left Ctrl+Right 10 s back, on\n"
     "Ctrl+Down Ctrl+Up 60 s back, on\n"
-    "Ctrl+Home the start  Ctrl+O inspector\n"
+    "Ctrl+Home the start  Ctrl+PgUp Ctrl+PgDn a part\n"
+    "Ctrl+O inspector\n"
     "Ctrl+- Ctrl+= Ctrl+M volume, mute\n"
     "Ctrl+F5 screenshot  Ctrl+F7 record";
 
@@ -59,7 +60,7 @@ std::string Run::StateText() const {
   return text;
 }
 
-void Run::Study(HostAction action, const Pc& pc) {
+void Run::Study(HostAction action, Pc& pc) {
   const std::int64_t now_ns = pc.clock().now_ns();
   switch (action) {
     case HostAction::Pause:
@@ -88,6 +89,8 @@ void Run::Study(HostAction action, const Pc& pc) {
     case HostAction::Back60: SeekTo(std::max<std::int64_t>(now_ns - 60 * kNsPerSecond, 0), now_ns); break;
     case HostAction::Forward60: SeekTo(now_ns + 60 * kNsPerSecond, now_ns); break;
     case HostAction::ToStart: SeekTo(0, now_ns); break;
+    case HostAction::PreviousPart: SeekPart(-1, pc); break;
+    case HostAction::NextPart: SeekPart(+1, pc); break;
     case HostAction::Help: Say(kControls); break;
     case HostAction::Inspector:
       inspecting_ = !inspecting_;
@@ -137,6 +140,43 @@ void Run::SeekTo(std::int64_t to_ns, std::int64_t now_ns) {
   throw Rewind{to_ns};
 }
 
+void Run::NotePart(const Pc& pc) {
+  if (parts_.empty() || parts_.back().name != pc.part().name) parts_.push_back({pc.part().name, last_retrace_ns_});
+}
+
+// Back: to the start of this part, or of the one before when this one has only just begun.
+// On: to the next part as the run came to it before, or on until it comes, typing what the
+// part waits for ("q" in the scene).
+void Run::SeekPart(int direction, Pc& pc) {
+  const std::int64_t now_ns = last_retrace_ns_;
+  std::size_t current = 0;
+  while (current + 1 < parts_.size() && parts_[current + 1].from_ns <= now_ns) ++current;
+  if (direction < 0) {
+    if (current > 0 && now_ns - parts_[current].from_ns < kNsPerSecond) --current;
+    Say("back to " + parts_[current].name);
+    return SeekTo(std::max<std::int64_t>(parts_[current].from_ns - 1, 0), now_ns);
+  }
+  if (current + 1 < parts_.size()) {
+    Say("on to " + parts_[current + 1].name);
+    return SeekTo(parts_[current + 1].from_ns - 1, now_ns);
+  }
+  const Pc::Part& part = pc.part();
+  if (part.name == "the set-up questions") {
+    Say("the set-up goes on once its questions are answered");
+    return;
+  }
+  if (!part.keys_onward.empty()) {
+    if (const Result<KeyScript> keys = KeyScript::Parse(part.keys_onward)) {
+      for (const ScriptedKey& key : keys->keys()) {
+        pc.keyboard().Press(key.key);
+        key_log_.Typed(now_ns, key.key);
+      }
+    }
+  }
+  Say(part.keys_onward.empty() ? "on past " + part.name : "typed " + part.keys_onward + " to go on past " + part.name);
+  seek_past_part_ = part.name;
+}
+
 void Run::Replay(std::int64_t to_ns) {
   // The captures start again with the demo: the replay writes them up to the moment sought,
   // so that they hold the run as it stands, as the same keys run straight through would.
@@ -144,6 +184,7 @@ void Run::Replay(std::int64_t to_ns) {
   captures_.emplace(options_, reporter_);
   if (Result<void> opened = captures_->Open(); !opened) reporter_.Fail(opened.failure().reason);
   last_retrace_ns_ = 0;
+  std::erase_if(parts_, [to_ns](const PartSeen& part) { return part.from_ns > to_ns; });
   gate_ = PresentGate();
   shown_.reset();
   redraw_ = true;

@@ -26,6 +26,8 @@ std::optional<HostAction> HostKeyOf(const SDL_KeyboardEvent& event) {
     case SDLK_DOWN: return HostAction::Back60;
     case SDLK_UP: return HostAction::Forward60;
     case SDLK_HOME: return HostAction::ToStart;
+    case SDLK_PAGEUP: return HostAction::PreviousPart;
+    case SDLK_PAGEDOWN: return HostAction::NextPart;
     case SDLK_h: return HostAction::Help;
     case SDLK_MINUS: case SDLK_KP_MINUS: return HostAction::VolumeDown;
     case SDLK_EQUALS: case SDLK_PLUS: case SDLK_KP_PLUS: return HostAction::VolumeUp;

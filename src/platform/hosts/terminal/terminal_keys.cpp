@@ -90,6 +90,8 @@ std::optional<hosts::HostAction> StudyControlOf(Key key) {
       case scan::kDown: return HostAction::Back60;
       case scan::kUp: return HostAction::Forward60;
       case scan::kHome: return HostAction::ToStart;
+      case scan::kPgUp: return HostAction::PreviousPart;
+      case scan::kPgDn: return HostAction::NextPart;
       default: return std::nullopt;
     }
   }
