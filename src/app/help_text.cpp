@@ -179,6 +179,15 @@ std::string HelpText() {
                    "folder, Ctrl+F7 starts and stops recording a video there, Ctrl+C or the close button ends "
                    "the program.") +
          "\n" +
+         Paragraph("To study a run, in the window and on the page (in a terminal, Ctrl+A then the key "
+                   "without Ctrl): Ctrl+Space or Pause pauses and resumes; Ctrl+. and Ctrl+, step a retrace "
+                   "on and back; Ctrl+[ and Ctrl+] halve and double the speed (1/8x to 8x, then as fast as "
+                   "it goes), Ctrl+Backspace goes back to 1x; Ctrl+Left and Ctrl+Right seek 10 s, Ctrl+Down "
+                   "and Ctrl+Up 60 s, Ctrl+PgUp and Ctrl+PgDn a part of the demo, Ctrl+Home to the start; "
+                   "Ctrl+- and Ctrl+= set the volume, Ctrl+M mutes; Ctrl+O shows the inspector, Ctrl+H the "
+                   "controls. A seek lands on the exact retrace of the run, replayed from its keys; the "
+                   "captures always hold the run as it stands, at its true speed.") +
+         "\n" +
          Paragraph("The data folder (the six *.MSE card driver files and ORCHSTM.GDM) is the first of: the "
                    "--data-dir folder; the current folder, when it holds any of those files; the program's own "
                    "folder, when it holds any (a source build); the installed data folder, found from where the "
