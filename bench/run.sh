@@ -5,12 +5,14 @@
 #   (b) window host under Xvfb: CPU while the scene runs 20 s, in % of one core (target < 5);
 #   (c) mixing: CPU of one minute of the tune at 45 kHz stereo (target < 1%) and the slowest
 #       audio callback against its period
+#   (d) the check of the output names for 100 and 1000 outputs (linear: about tenfold)
+#   (e) bench/window_host.sh
 #   BUILD_DIR picks the build folder (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target silver-lagoon mix_bench music x_client_floor >/dev/null
+cmake --build "$build" --target silver-lagoon mix_bench music x_client_floor output_check_bench >/dev/null
 cd "$build/data"
 program=./silver-lagoon
 ticks_per_s=$(getconf CLK_TCK)
@@ -63,5 +65,8 @@ fi
 ../bench/mix_bench ORCHSTM.GDM 60
 cd - >/dev/null
 
-# (d) The window host's memory and CPU at each CPU class, Xvfb included.
+# (d) The check of the outputs' names: linear in their number.
+"$build/bench/output_check_bench"
+
+# (e) The window host's memory and CPU at each CPU class, Xvfb included.
 bench/window_host.sh
