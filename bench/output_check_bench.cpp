@@ -42,7 +42,8 @@ double CheckMs(const app::Options& options) {
   for (double& round : rounds) {
     const auto start = std::chrono::steady_clock::now();
     if (app::OutputClash(options)) std::fputs("unexpected clash\n", stderr);
-    round = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    round =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   std::sort(rounds.begin(), rounds.end());
   return rounds[kRounds / 2];
@@ -58,8 +59,9 @@ void Report(const char* what, const fs::path& folder, bool files_exist) {
     }
     ms[i] = CheckMs(options);
   }
-  std::printf("output check, %s: 100 outputs %.2f ms, 1000 outputs %.2f ms (%.1f times; linear ~10)\n",
-              what, ms[0], ms[1], ms[1] / ms[0]);
+  std::printf(
+      "output check, %s: 100 outputs %.2f ms, 1000 outputs %.2f ms (%.1f times; linear ~10)\n",
+      what, ms[0], ms[1], ms[1] / ms[0]);
 }
 
 }  // namespace

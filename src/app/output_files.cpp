@@ -41,12 +41,15 @@ class MetFiles {
   // The first file met that `file` is a name of.
   std::optional<std::size_t> Find(const NamedFile& file) const {
     std::optional<std::size_t> first;
-    const auto take = [&first](std::size_t index) { first = std::min(first.value_or(index), index); };
+    const auto take = [&first](std::size_t index) {
+      first = std::min(first.value_or(index), index);
+    };
     if (const auto by_path = by_path_.find(file.resolved.string());
         !file.resolved.empty() && by_path != by_path_.end())
       take(by_path->second);
     if (file.identity) {
-      if (const auto by_identity = by_identity_.find(*file.identity); by_identity != by_identity_.end())
+      if (const auto by_identity = by_identity_.find(*file.identity);
+          by_identity != by_identity_.end())
         take(by_identity->second);
     }
     return first;
@@ -63,7 +66,8 @@ class MetFiles {
 
 std::vector<NamedFile> DemoFiles(const fs::path& data_folder) {
   std::vector<NamedFile> files;
-  for (const std::string_view driver : flow::kSoundDriverFiles) files.push_back(Resolve(data_folder / driver));
+  for (const std::string_view driver : flow::kSoundDriverFiles)
+    files.push_back(Resolve(data_folder / driver));
   files.push_back(Resolve(data_folder / sound::kMusicModuleFile));
   return files;
 }
@@ -90,7 +94,10 @@ std::optional<std::string> OutputClash(const Options& options) {
     }
     if (const std::optional<std::size_t> earlier = earlier_outputs.Find(output)) {
       // Appended, not "'" + string: GCC 12 at -O3 warns falsely of overlapping copies there.
-      return std::string("'").append(outputs[*earlier].name.string()).append("' and '").append(output.name.string()) +
+      return std::string("'")
+                 .append(outputs[*earlier].name.string())
+                 .append("' and '")
+                 .append(output.name.string()) +
              "' are one file, named for two outputs";
     }
     earlier_outputs.Add(output, outputs.size() - 1);

@@ -161,8 +161,10 @@ int PlayDemo(platform::hosts::Run& run, const std::filesystem::path& data_folder
       std::error_code error;
       const std::filesystem::path folder = std::filesystem::absolute(data_folder, error);
       const std::string where = " in the data folder " + (error ? data_folder : folder).string();
-      PrintFailure(unread.missing ? "no card driver file " + unread.file + where + " (see --data-dir)"
-                                  : "cannot read the card driver file " + unread.file + where + ": " + unread.reason);
+      PrintFailure(unread.missing
+                       ? "no card driver file " + unread.file + where + " (see --data-dir)"
+                       : "cannot read the card driver file " + unread.file + where + ": " +
+                             unread.reason);
     }
     // The kit goes before the run's end: its stream closes (the music stops) first.
     kit.reset();

@@ -59,7 +59,8 @@ void SayWhyNothingDraws(SDL_Window& window) {
                                       ? std::optional<int>(SDL_BITSPERPIXEL(format))
                                       : XWindowDepth(window);
   if (!bits || *bits >= kFewestBitsPerPixel) return;
-  SDL_SetError("the display has %d bits a pixel; the window needs at least %d", *bits, kFewestBitsPerPixel);
+  SDL_SetError("the display has %d bits a pixel; the window needs at least %d", *bits,
+               kFewestBitsPerPixel);
 }
 
 enum ProbeAnswer : int { kOnGpu = 10, kOnCpu = 11 };

@@ -204,7 +204,8 @@ std::optional<int> XWindowDepth(SDL_Window& window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(&window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return std::nullopt;
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+    return std::nullopt;
   return attributes.depth;
 }
 

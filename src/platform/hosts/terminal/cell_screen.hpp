@@ -35,7 +35,8 @@ struct CellGrid {
   std::vector<Cell> cells;  // row by row
   CellGrid() = default;
   CellGrid(int width, int height, Cell fill = {})
-      : columns(std::max(width, 0)), rows(std::max(height, 0)),
+      : columns(std::max(width, 0)),
+        rows(std::max(height, 0)),
         cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), fill) {}
   Cell& at(int row, int column) { return cells[Index(row, column)]; }
   const Cell& at(int row, int column) const { return cells[Index(row, column)]; }
