@@ -5,12 +5,15 @@
 #   (b) window host under Xvfb: CPU while the scene runs 20 s, in % of one core (target < 5);
 #   (c) mixing: CPU of one minute of the tune at 45 kHz stereo (target < 1%) and the slowest
 #       audio callback against its period
+#   (d) the check of the output names for 100 and 1000 outputs (linear: about tenfold)
+#   (e) bench/window_host.sh
 #   BUILD_DIR picks the build folder (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target silver-lagoon mix_bench music x_client_floor >/dev/null
+cmake --build "$build" --target silver-lagoon mix_bench music x_client_floor output_check_bench >/dev/null
+with_xvfb=$PWD/scripts/with-xvfb.sh
 cd "$build/data"
 program=./silver-lagoon
 ticks_per_s=$(getconf CLK_TCK)
@@ -32,9 +35,9 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # (b) The window host: set-up takes the first seconds; the scene is measured from 5 s to 25 s.
 window_cpu() {
   local label=$1; shift
-  env "$@" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  env "$@" "$with_xvfb" \
     "$program" --keys "3 0" --scale 1 --stop-after 27 >/dev/null 2>&1 &
-  local runner=$! pid=""  # env runs xvfb-run in its place; the demo is its child
+  local runner=$! pid=""  # env runs with-xvfb.sh in its place; the demo is its child
   for _ in $(seq 50); do
     pid=$(pgrep -n -P "$runner" -x silver-lagoon || true)
     [ -n "$pid" ] && break
@@ -51,17 +54,20 @@ window_cpu() {
            label, 100 * t / hz / 20 }'
 }
 
-if command -v xvfb-run >/dev/null; then
+if command -v Xvfb >/dev/null; then
   window_cpu "the renderer the host chooses"
   # For comparison: SDL's software renderer, two stretching passes and a full copy a retrace.
   window_cpu "SDL's software renderer" SDL_RENDER_DRIVER=software
 else
-  echo "window: skipped, xvfb-run is not installed"
+  echo "window: skipped, Xvfb is not installed"
 fi
 
 # (c) The music kit mixing the tune as an audio callback would pull it.
 ../bench/mix_bench ORCHSTM.GDM 60
 cd - >/dev/null
 
-# (d) The window host's memory and CPU at each CPU class, Xvfb included.
+# (d) The check of the outputs' names: linear in their number.
+"$build/bench/output_check_bench"
+
+# (e) The window host's memory and CPU at each CPU class, Xvfb included.
 bench/window_host.sh

@@ -11,5 +11,7 @@ cmake --build "$build_dir"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Tests labelled no_sanitizers are left out: third-party libraries they load leak at exit.
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE no_sanitizers
+# Third-party libraries the window and the terminal's sound load leak at exit: those leaks,
+# and only those, are suppressed, silently, so that every test runs here.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

@@ -156,11 +156,15 @@ int PlayDemo(platform::hosts::Run& run, const std::filesystem::path& data_folder
       PrintFailure(failure.what());
       status = platform::kExitPlatformFailure;
     }
-    if (kit && !kit->missing_driver_file().empty()) {
+    if (kit && kit->unread_driver_file()) {
+      const platform::soundkit::UnreadDriverFile& unread = *kit->unread_driver_file();
       std::error_code error;
       const std::filesystem::path folder = std::filesystem::absolute(data_folder, error);
-      PrintFailure("no card driver file " + kit->missing_driver_file() + " in the data folder " +
-                   (error ? data_folder : folder).string() + " (see --data-dir)");
+      const std::string where = " in the data folder " + (error ? data_folder : folder).string();
+      PrintFailure(unread.missing
+                       ? "no card driver file " + unread.file + where + " (see --data-dir)"
+                       : "cannot read the card driver file " + unread.file + where + ": " +
+                             unread.reason);
     }
     // The kit goes before the run's end: its stream closes (the music stops) first.
     kit.reset();

@@ -32,9 +32,18 @@ Result<FileHandle> Disk::Open(std::string_view name, FileAccess access) {
 }
 
 Result<FileHandle> Disk::Create(std::string_view name) {
-  const std::string path = (folder_ / name).string();
+  const std::filesystem::path path = folder_ / name;
   // O_EXCL: a name that is a dangling symbolic link is never followed to create a file elsewhere.
-  return Keep(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644));
+  Result<FileHandle> created =
+      Keep(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644));
+  if (created || created.failure().system_error != EEXIST) return created;
+  // The system's "File exists" would send the user looking for a file that is not there.
+  std::error_code error;
+  if (std::filesystem::is_symlink(path, error) && !std::filesystem::exists(path, error)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    return Failure{"a dangling symbolic link to " + target.string(), EEXIST};
+  }
+  return created;
 }
 
 Result<FileHandle> Disk::Keep(int fd) {

@@ -32,7 +32,7 @@ class Disk {
   // Never waits: a FIFO opens at once and fails at the first read.
   Result<FileHandle> Open(std::string_view name, FileAccess access);
   // A new empty file, opened for reading and writing (mode 0644 less the umask); fails when the
-  // name exists, even as a dangling symbolic link.
+  // name exists, even as a dangling symbolic link (which the failure says it is).
   Result<FileHandle> Create(std::string_view name);
   // Fills `into` from `offset` on, or as much as there is before the end; the count read.
   Result<std::size_t> ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::byte> into);

@@ -169,11 +169,11 @@ TEST(StartSound, ADanglingLinkAsTheModuleIsNeverFollowed) {
   TempFolder folder;
   WriteSb16(folder);
   std::filesystem::create_directory(folder / "elsewhere");
-  std::filesystem::create_symlink(folder.path() / "elsewhere" / "target", folder / "ORCHSTM.GDM");
+  std::filesystem::create_symlink("elsewhere/target", folder / "ORCHSTM.GDM");
   testing_support::WholeRun run(kSb16Keys, 0.0, folder.path());
   run.host.StopAfter(60);
   EXPECT_EQ(run.Run(), platform::kExitPlatformFailure);
-  EXPECT_EQ(LastLine(run.pc.vga()), "Cannot open or create ORCHSTM.GDM: File exists");
+  EXPECT_EQ(LastLine(run.pc.vga()), "Cannot open or create ORCHSTM.GDM: a dangling symbolic link to elsewhere/target");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere" / "target"));
   EXPECT_TRUE(std::filesystem::is_empty(folder / "elsewhere"));
 }

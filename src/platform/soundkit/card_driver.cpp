@@ -119,14 +119,17 @@ std::optional<CardDriver> ParseCardDriver(std::string_view text) {
 
 DriverFile LoadCardDriver(Disk& disk, std::string_view file_name, std::uint32_t file_offset) {
   const Result<FileHandle> file = disk.Open(file_name, FileAccess::Read);
-  if (!file) return {static_cast<std::int16_t>(kSystemErrorBase + file.failure().system_error), std::nullopt};
+  if (!file) {
+    const int refusal = file.failure().system_error;
+    return {static_cast<std::int16_t>(kSystemErrorBase + refusal), std::nullopt, refusal};
+  }
 
   // One byte past the limit tells an oversized driver from one that just fits.
   std::string text(kMaxDriverBytes + 1, '\0');
   const Result<std::size_t> read =
       disk.ReadAt(*file, file_offset, std::as_writable_bytes(std::span(text.data(), text.size())));
   disk.Close(*file);
-  if (!read) return {Code(DriverResult::ReadFailure), std::nullopt};
+  if (!read) return {Code(DriverResult::ReadFailure), std::nullopt, read.failure().system_error};
   text.resize(*read);
   return DriverFromBytes(text);
 }

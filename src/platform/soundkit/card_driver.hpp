@@ -45,6 +45,7 @@ std::optional<CardDriver> ParseCardDriver(std::string_view text);
 struct DriverFile {
   std::int16_t result = 0;  // 0 when `driver` holds the card
   std::optional<CardDriver> driver;
+  int system_error = 0;  // the system's refusal when the file could not be opened or read
 };
 
 // Reads the driver that starts `file_offset` bytes into `file_name` on the PC's disk.

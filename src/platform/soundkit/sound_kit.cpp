@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <new>
 
+#include "platform/failure.hpp"
 #include "platform/soundkit/card_driver.hpp"
 #include "platform/soundkit/mixer.hpp"
 #include "platform/soundkit/module_loader.hpp"
@@ -30,7 +31,11 @@ std::int16_t SoundKit::OpenCardDriver(std::string_view file_name, std::uint32_t 
   ShutDown();
 
   const DriverFile file = LoadCardDriver(disk_, file_name, file_offset);
-  missing_driver_file_ = file.result == kSystemErrorBase + ENOENT ? std::string(file_name) : std::string();
+  unread_driver_file_.reset();
+  if (file.system_error != 0) {
+    unread_driver_file_ = UnreadDriverFile{std::string(file_name), file.system_error == ENOENT,
+                                           SystemFailure("", file.system_error).reason};
+  }
   if (!file.driver) return file.result;
   const ResourceChoice resources = ChooseResources(*file.driver, {base_port, irq, dma});
   if (resources.result != DriverResult::Ready) return Code(resources.result);

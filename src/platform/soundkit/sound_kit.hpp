@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,13 @@ enum class KitCall {
   HaltSong, StopMixer, DropModule, CloseCardDriver,
 };
 
+// A card driver file that could not be opened or read, and why.
+struct UnreadDriverFile {
+  std::string file;
+  bool missing = false;  // there is no such file
+  std::string reason;    // the system's words
+};
+
 class SoundKit {
  public:
   // Driver files and modules are read from `disk`; the mix goes to `output`.
@@ -79,9 +87,9 @@ class SoundKit {
 
   // Every operation called so far, in order; the demo never reads it.
   const std::vector<KitCall>& calls() const { return calls_; }
-  // The driver file the last OpenCardDriver found no file of, so that the program can say
-  // where it looked; empty when that call found its file.
-  const std::string& missing_driver_file() const { return missing_driver_file_; }
+  // The driver file the last OpenCardDriver could not open or read, so that the program can
+  // say where it looked and why; nullopt when that call read its file.
+  const std::optional<UnreadDriverFile>& unread_driver_file() const { return unread_driver_file_; }
 
  private:
   struct State;
@@ -90,7 +98,7 @@ class SoundKit {
   Disk& disk_;
   std::unique_ptr<State> state_;
   std::vector<KitCall> calls_;
-  std::string missing_driver_file_;
+  std::optional<UnreadDriverFile> unread_driver_file_;
 };
 
 }  // namespace platform::soundkit

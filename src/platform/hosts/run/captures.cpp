@@ -364,8 +364,7 @@ Result<std::string> Captures::StopRecording() {
 bool Captures::Take(const ScheduledShot& shot, const vga::Vga& vga) {
   if (Result<void> saved = SaveScreenshot(shot.file, shot.format, vga); !saved) {
     if (progress_) progress_->Clear();
-    const char* what = shot.format == ShotFormat::Text ? "the text dump " : "the screenshot ";
-    reporter_.Fail(std::string("cannot write ") + what + shot.file + ": " + saved.failure().reason);
+    reporter_.Fail("cannot write the screenshot " + shot.file + ": " + saved.failure().reason);
     return false;
   }
   kept_.push_back(shot.file);

@@ -48,6 +48,21 @@ bool DrawsOnCpu(SDL_Renderer& renderer) {
   return RasterisesOnCpu(renderer);
 }
 
+// The fewest bits a pixel anything here draws in: SDL's renderers and our presenters take 15-,
+// 16-, 24- and 32-bit displays, none a palette of 256 colours.
+constexpr int kFewestBitsPerPixel = 15;
+
+// SDL says only that no renderer matched; where the display is too shallow, say that instead.
+void SayWhyNothingDraws(SDL_Window& window) {
+  const Uint32 format = SDL_GetWindowPixelFormat(&window);
+  const std::optional<int> bits = format != SDL_PIXELFORMAT_UNKNOWN
+                                      ? std::optional<int>(SDL_BITSPERPIXEL(format))
+                                      : XWindowDepth(window);
+  if (!bits || *bits >= kFewestBitsPerPixel) return;
+  SDL_SetError("the display has %d bits a pixel; the window needs at least %d", *bits,
+               kFewestBitsPerPixel);
+}
+
 enum ProbeAnswer : int { kOnGpu = 10, kOnCpu = 11 };
 
 // In the child: a hidden window and SDL's first renderer, then the answer as the exit status.
@@ -94,7 +109,10 @@ std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& render
   if (std::unique_ptr<Presenter> shared = MakeXShmPresenter(window)) return shared;
   if (SurfacePresenter::Suits(window)) return std::make_unique<SurfacePresenter>(window);
   renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer) return nullptr;
+  if (!renderer) {
+    SayWhyNothingDraws(window);
+    return nullptr;
+  }
   return std::make_unique<SharpPresenter>(*renderer);
 }
 

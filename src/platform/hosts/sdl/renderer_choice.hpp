@@ -18,8 +18,9 @@ namespace platform::hosts::sdl {
 // or the user chose the renderer.
 std::optional<bool> FirstRendererDrawsOnCpu();
 
-// Null when nothing can draw in the window. `renderer` receives the renderer, if one is used;
-// it must outlive the presenter. `on_cpu` is what FirstRendererDrawsOnCpu found.
+// Null when nothing can draw in the window, SDL's error saying why. `renderer` receives the
+// renderer, if one is used; it must outlive the presenter. `on_cpu` is what
+// FirstRendererDrawsOnCpu found.
 std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& renderer,
                                          std::optional<bool> on_cpu);
 

@@ -124,9 +124,9 @@ std::optional<Failure> WindowFace::Open(const WindowOptions& options, Reporter& 
 WindowFace::~WindowFace() {
   if (!sdl::XConnectionLost()) return;
   // Closing any of them would talk to a display that is gone; the program ends next.
-  static_cast<void>(presenter_.release());
-  static_cast<void>(renderer_.release());
-  static_cast<void>(window_.release());
+  sdl::Abandon(presenter_);
+  sdl::Abandon(renderer_);
+  sdl::Abandon(window_);
   library_.Abandon();
 }
 

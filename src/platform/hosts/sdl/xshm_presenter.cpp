@@ -199,6 +199,16 @@ bool XShmPresenter::Present(const ScreenImage& screen, bool whole) {
 
 }  // namespace
 
+std::optional<int> XWindowDepth(SDL_Window& window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(&window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+    return std::nullopt;
+  return attributes.depth;
+}
+
 std::unique_ptr<Presenter> MakeXShmPresenter(SDL_Window& window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -2,6 +2,8 @@
 #pragma once
 // A terminal's screen as cells of a character and two colours, and the writer that brings the
 // terminal from what it shows to a new screen sending only the cells that changed.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,16 +27,24 @@ struct Cell {
 enum class ColourDepth { TrueColour, Indexed256, Indexed16 };
 ColourDepth ColourDepthOf(const char* colorterm, const char* term);
 
+// Sizes and indices are taken in size_t: a terminal may claim 65535x65535 cells, whose count
+// overflows an int (the host clamps what it draws; see TerminalSizeOf).
 struct CellGrid {
   int columns = 0;
   int rows = 0;
   std::vector<Cell> cells;  // row by row
   CellGrid() = default;
   CellGrid(int width, int height, Cell fill = {})
-      : columns(width), rows(height), cells(static_cast<std::size_t>(width * height), fill) {}
-  Cell& at(int row, int column) { return cells[static_cast<std::size_t>(row * columns + column)]; }
-  const Cell& at(int row, int column) const {
-    return cells[static_cast<std::size_t>(row * columns + column)];
+      : columns(std::max(width, 0)),
+        rows(std::max(height, 0)),
+        cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), fill) {}
+  Cell& at(int row, int column) { return cells[Index(row, column)]; }
+  const Cell& at(int row, int column) const { return cells[Index(row, column)]; }
+
+ private:
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
   }
 };
 

@@ -9,7 +9,23 @@
 
 namespace platform::hosts::terminal {
 
+TerminalSize TerminalSizeOf(std::size_t columns, std::size_t rows, std::size_t width_px,
+                            std::size_t height_px) {
+  TerminalSize size;
+  if (columns == 0 || rows == 0) return size;
+  // The cells' pixels from the whole terminal, before its size is clamped.
+  const std::size_t cell_w = width_px / columns, cell_h = height_px / rows;
+  if (cell_w > 0 && cell_h > 0 && cell_w <= kLargestCellWidthPx && cell_h <= kLargestCellHeightPx) {
+    size.cell_width_px = static_cast<int>(cell_w);
+    size.cell_height_px = static_cast<int>(cell_h);
+  }
+  size.columns = static_cast<int>(std::min<std::size_t>(columns, kLargestColumns));
+  size.rows = static_cast<int>(std::min<std::size_t>(rows, kLargestRows));
+  return size;
+}
+
 CellRect GraphicsRect(const TerminalSize& size) {
+  if (size.columns <= 0 || size.rows <= 0) return {};
   const bool known = size.cell_width_px > 0 && size.cell_height_px > 0;
   const long cell_w = known ? size.cell_width_px : 1;
   const long cell_h = known ? size.cell_height_px : 2;
@@ -28,6 +44,7 @@ CellRect GraphicsRect(const TerminalSize& size) {
 
 CellRect ImageRect(const TerminalSize& size) {
   constexpr int kLargestWidthPx = 640, kLargestHeightPx = 480;
+  if (size.columns <= 0 || size.rows <= 0) return {};
   TerminalSize within = size;
   if (within.cell_width_px <= 0 || within.cell_height_px <= 0) {
     within.cell_width_px = kAssumedCellWidthPx;

@@ -3,6 +3,8 @@
 // Where the PC's screen goes in a terminal of a given size: the text screen cell for cell,
 // centred (clipped, with a note, when the terminal is too small); the graphics screen scaled
 // to the largest 4:3 picture that fits, centred.
+#include <cstddef>
+
 #include "platform/hosts/terminal/cell_screen.hpp"
 #include "platform/vga/vga.hpp"
 
@@ -19,6 +21,20 @@ struct TerminalSize {
 // The pixels of a cell taken where the terminal does not tell them.
 inline constexpr int kAssumedCellWidthPx = 10;
 inline constexpr int kAssumedCellHeightPx = 20;
+
+// The most cells drawn: a terminal that claims more (a pty can be given 65535x65535) shows the
+// demo in its top left part of this size. More than any real terminal has (an 8K display in an
+// 8-pixel font is 960 columns), few enough that a screen of cells stays a few MB.
+inline constexpr int kLargestColumns = 1024;
+inline constexpr int kLargestRows = 512;
+// The largest cell believed; a terminal claiming larger ones is taken as not telling.
+inline constexpr int kLargestCellWidthPx = 128;
+inline constexpr int kLargestCellHeightPx = 256;
+
+// The size to draw in for a terminal that says it has `columns` x `rows` cells over
+// `width_px` x `height_px` pixels (0 where it does not say): 80x25 when it gives no size.
+TerminalSize TerminalSizeOf(std::size_t columns, std::size_t rows, std::size_t width_px,
+                            std::size_t height_px);
 
 struct CellRect {
   int left = 0, top = 0, columns = 0, rows = 0;

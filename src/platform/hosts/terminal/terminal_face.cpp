@@ -43,17 +43,9 @@ constexpr std::int64_t kImageBytesPerSecond = 90'000;
 constexpr std::int64_t kImageBurstBytes = 90'000;
 
 terminal::TerminalSize QuerySize(int fd) {
-  terminal::TerminalSize size;
   winsize window{};
-  if (ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
-    size.columns = window.ws_col;
-    size.rows = window.ws_row;
-    if (window.ws_xpixel > 0 && window.ws_ypixel > 0) {
-      size.cell_width_px = window.ws_xpixel / window.ws_col;
-      size.cell_height_px = window.ws_ypixel / window.ws_row;
-    }
-  }
-  return size;
+  if (ioctl(fd, TIOCGWINSZ, &window) != 0) return {};
+  return terminal::TerminalSizeOf(window.ws_col, window.ws_row, window.ws_xpixel, window.ws_ypixel);
 }
 
 // The inspector's lines on the terminal's first rows, light on dark blue.

@@ -51,13 +51,15 @@ bool SameSettings(const termios& a, const termios& b) {
 }
 
 PtyTerminal::PtyTerminal(const std::vector<std::string>& args, int columns, int rows,
-                         const std::vector<std::string>& env, CellPixels cell)
+                         const std::vector<std::string>& env, CellPixels cell,
+                         std::optional<ClaimedSize> claimed)
     : columns_(columns), rows_(rows) {
+  const ClaimedSize told = claimed.value_or(ClaimedSize{columns, rows});
   winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_xpixel = static_cast<unsigned short>(columns * cell.width);
-  size.ws_ypixel = static_cast<unsigned short>(rows * cell.height);
+  size.ws_col = static_cast<unsigned short>(told.columns);
+  size.ws_row = static_cast<unsigned short>(told.rows);
+  size.ws_xpixel = static_cast<unsigned short>(told.columns * cell.width);
+  size.ws_ypixel = static_cast<unsigned short>(told.rows * cell.height);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
   tcgetattr(slave_, &before_);
   const std::string program = std::string(SL_DATA_DIR) + "/silver-lagoon";

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +27,20 @@ struct CellPixels {
   int width = 0, height = 0;
 };
 
+// The size a pty tells the program where it is not the screen libvterm keeps: more cells than
+// a screen in memory could hold, or none at all.
+struct ClaimedSize {
+  int columns = 0, rows = 0;  // 0..65535 each
+};
+
 class PtyTerminal {
  public:
   // Starts the built program in the data folder with `args`; the environment gets `env`
-  // ("NAME=value") on top of TERM=xterm-256color COLORTERM=truecolor without a display.
+  // ("NAME=value") on top of TERM=xterm-256color COLORTERM=truecolor without a display. The
+  // pty says `claimed` where given, `columns` x `rows` (libvterm's screen) otherwise.
   PtyTerminal(const std::vector<std::string>& args, int columns, int rows,
-              const std::vector<std::string>& env = {}, CellPixels cell = {});
+              const std::vector<std::string>& env = {}, CellPixels cell = {},
+              std::optional<ClaimedSize> claimed = std::nullopt);
   ~PtyTerminal();  // kills the program if it still runs
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;

@@ -38,6 +38,40 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{"tiny 3x1", {3, 1}, {0, 0, 2, 1}}),
     testing_support::NamedByWhat{});
 
+struct SizeCase {
+  const char* what;
+  std::size_t columns, rows, width_px, height_px;  // as the terminal says them
+  TerminalSize expected;
+};
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.what; }
+
+class TerminalSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(TerminalSizes, AreTakenWithinSaneBounds) {
+  const SizeCase& c = GetParam();
+  EXPECT_EQ(TerminalSizeOf(c.columns, c.rows, c.width_px, c.height_px), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminalSizes,
+    ::testing::Values(SizeCase{"as told", 100, 40, 1000, 800, {100, 40, 10, 20}},
+                      SizeCase{"no pixels", 100, 40, 0, 0, {100, 40, 0, 0}},
+                      SizeCase{"no size at all", 0, 0, 0, 0, {80, 25, 0, 0}},
+                      SizeCase{"no rows", 120, 0, 0, 0, {80, 25, 0, 0}},
+                      SizeCase{"the most a pty holds", 65535, 65535, 0, 0,
+                               {kLargestColumns, kLargestRows, 0, 0}},
+                      SizeCase{"cells of a pixel's fraction", 200, 50, 100, 20, {200, 50, 0, 0}},
+                      SizeCase{"cells too large to believe", 2, 1, 65535, 65535, {2, 1, 0, 0}},
+                      SizeCase{"the largest cells believed", 2, 1, 2 * kLargestCellWidthPx, kLargestCellHeightPx,
+                               {2, 1, kLargestCellWidthPx, kLargestCellHeightPx}}),
+    testing_support::NamedByWhat{});
+
+// No room gives no picture, rather than one cell outside the screen.
+TEST(Pictures, InNoCellsAreEmpty) {
+  EXPECT_EQ(GraphicsRect({0, 0}), CellRect{});
+  EXPECT_EQ(ImageRect({0, 25}), CellRect{});
+}
+
 // A sixel or kitty image stops at 640x480 pixels, centred.
 TEST(ImagePicture, StopsAt640By480Pixels) {
   EXPECT_EQ(ImageRect({160, 50, 10, 20}), (CellRect{48, 13, 64, 24}));  // 640x480 px

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/hosts/terminal/pty_terminal.hpp"
+#include "platform/hosts/terminal/screen_layout.hpp"
 #include "platform/vga/render.hpp"
 #include "platform/vga/vga.hpp"
 #include "support/case_name.hpp"
@@ -154,6 +155,39 @@ TEST(TerminalRun, AResizeRedrawsAtTheNewSize) {
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
 }
+
+struct OddSize {
+  const char* what;
+  ClaimedSize claimed;  // what the pty says
+  int columns, rows;    // what the program draws in
+};
+void PrintTo(const OddSize& c, std::ostream* out) { *out << c.what; }
+
+class TerminalOfOddSize : public ::testing::TestWithParam<OddSize> {};
+
+// A pty may claim any size: the dialogue and then the picture are drawn in what the program
+// takes of it, and the run ends as asked.
+TEST_P(TerminalOfOddSize, IsDrawnInTheSizeTakenOfIt) {
+  const OddSize& odd = GetParam();
+  PtyTerminal terminal(With(kTerminal, {"--keys", "3 0", "--stop-after", "3"}), odd.columns, odd.rows, {}, {},
+                       odd.claimed);
+  const int top = (odd.rows - 25) / 2, left = (odd.columns - 80) / 2;
+  EXPECT_TRUE(terminal.ReadUntil([&] {
+    return terminal.in_alternate_screen() && terminal.Row(top + 8).find("What's your system's CPU?") == static_cast<std::size_t>(left);
+  })) << terminal.Row(top + 8);
+  EXPECT_TRUE(terminal.ReadUntil([&] { return terminal.Cell(odd.rows / 2, odd.columns / 2).character == U'\u2580'; }))
+      << "no half blocks in the middle of the screen";
+  const int status = terminal.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_FALSE(terminal.in_alternate_screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminalOfOddSize,
+    ::testing::Values(OddSize{"claims 65535x65535", {65535, 65535}, platform::hosts::terminal::kLargestColumns,
+                              platform::hosts::terminal::kLargestRows},
+                      OddSize{"claims 0x0", {0, 0}, 80, 25}),
+    NamedByWhat{});
 
 enum class Action { None, CtrlC, CtrlZThenCtrlC, Signal };
 
