@@ -19,15 +19,23 @@ bool WrittenDirectly(const std::string& path) {
   return !S_ISREG(status.st_mode);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash + 1);
+// NAME.part, then NAME.1.part, NAME.2.part, ...: a .part already there may be another run's,
+// being written now, or all that is left of a killed one; neither is ours to replace.
+constexpr int kLargestPartNumber = 999;
+
+std::string PartName(const std::string& path, int number) {
+  return number == 0 ? path + ".part" : path + "." + std::to_string(number) + ".part";
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The first free .part beside `path`, created for writing by this run alone; its name in `part`.
+int CreatePart(const std::string& path, std::string& part) {
+  for (int number = 0; number <= kLargestPartNumber; ++number) {
+    part = PartName(path, number);
+    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // The mode a plain fopen would have given a new file, readable and writable by its owner
@@ -76,8 +84,8 @@ Result<OutputFile> CreateOutputFile(const std::string& path) {
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists && access(path.c_str(), W_OK) != 0) return SystemFailure("", errno);
-  std::string temporary = FolderOf(path) + "." + NameOf(path) + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = CreatePart(path, temporary);
   if (fd < 0) {
     const int error = errno;
     // A file we may write in a folder we may not: written in place, as fopen would.
