@@ -29,6 +29,8 @@ class OutputFile {
   explicit operator bool() const { return file_ != nullptr; }
   // Drops the file unfinished: a temporary is removed, a direct file is closed as it is.
   void reset();
+  // The user's name for it.
+  const std::string& path() const { return path_; }
   // Where the bytes go until the file is closed: the .part, or the file itself. For a library
   // that opens the file by name itself (FFmpeg's muxers).
   const std::string& writing_path() const { return temporary_.empty() ? path_ : temporary_; }
