@@ -31,7 +31,7 @@ std::string PartName(const std::string& path, int number) {
 int CreatePart(const std::string& path, std::string& part) {
   for (int number = 0; number <= kLargestPartNumber; ++number) {
     part = PartName(path, number);
-    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -44,6 +44,13 @@ mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return static_cast<mode_t>((0666 & ~mask) | 0600);
+}
+
+// A regular file written in place, readable too where we may (a WAV past 4 GiB reads its data
+// back to move them).
+std::FILE* OpenInPlace(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w+b");
+  return file || errno != EACCES ? file : std::fopen(path.c_str(), "wb");
 }
 
 }  // namespace
@@ -75,8 +82,9 @@ Result<OutputFile> CreateOutputFile(const std::string& path) {
   output.path_ = path;
   if (WrittenDirectly(path)) {
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return SystemFailure("", EISDIR);
-    output.file_ = std::fopen(path.c_str(), "wb");
+    const bool found = stat(path.c_str(), &status) == 0;
+    if (found && S_ISDIR(status.st_mode)) return SystemFailure("", EISDIR);
+    output.file_ = found && S_ISREG(status.st_mode) ? OpenInPlace(path) : std::fopen(path.c_str(), "wb");
     if (!output.file_) return SystemFailure("", errno);
     return output;
   }
@@ -90,7 +98,7 @@ Result<OutputFile> CreateOutputFile(const std::string& path) {
     const int error = errno;
     // A file we may write in a folder we may not: written in place, as fopen would.
     if (!exists || error != EACCES) return SystemFailure("", error);
-    output.file_ = std::fopen(path.c_str(), "wb");
+    output.file_ = OpenInPlace(path);
     if (!output.file_) return SystemFailure("", errno);
     return output;
   }

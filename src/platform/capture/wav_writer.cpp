@@ -67,11 +67,11 @@ Result<void> WavWriter::Open(const std::string& path, int rate_hz, int channels)
   data_bytes_ = 0;
   header_due_bytes_ = format_.bytes_per_second();
   const auto header = rewritable_ ? WavHeader(format_, 0) : WavHeader(format_, std::nullopt);
-  if (Result<void> written = WriteBytes(file_.get(), header); !written) {
-    file_.reset();
-    return written;
-  }
-  return {};
+  // Flushed at once, so that the file is a WAV before its first second is.
+  Result<void> written = WriteBytes(file_.get(), header);
+  if (written && std::fflush(file_.get()) != 0) written = SystemFailure("", ErrnoOrEio());
+  if (!written) file_.reset();
+  return written;
 }
 
 void WavWriter::Write(std::span<const std::int16_t> interleaved) {
