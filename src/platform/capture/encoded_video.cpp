@@ -275,8 +275,8 @@ Result<void> EncodedVideo::Finish() {
 }
 
 Result<void> EncodedVideo::PutMp4InPlace() {
-  if (Result<void> copied = WriteFastStartMp4(file_.writing_path(), *output_, file_.path(),
-                                                 AVRational{static_cast<int>(frames_), kVideoFramesPerSecond}); !copied) {
+  if (Result<void> copied = WriteFastStartMp4(file_.writing_path(), *output_, file_.path(), frames_, kFrameTime);
+      !copied) {
     // Kept as it is, fragmented, rather than lost: it has every frame and plays nearly everywhere.
     return CloseOutputFile(std::move(file_));
   }

@@ -61,7 +61,7 @@ Result<void> Write(AVFormatContext& output, AVPacket& packet) {
 }
 
 // Each sound packet waits for the next, so that the last one is known and made to end at `end`.
-Result<void> CopyPackets(AVFormatContext& input, AVFormatContext& output, AVRational end) {
+Result<void> CopyPackets(AVFormatContext& input, AVFormatContext& output, std::int64_t end, AVRational unit) {
   std::vector<av::Packet> last_sound(input.nb_streams);
   av::Packet packet(av_packet_alloc());
   if (!packet) return Failure{"out of memory for the video"};
@@ -87,7 +87,7 @@ Result<void> CopyPackets(AVFormatContext& input, AVFormatContext& output, AVRati
   for (std::size_t index = 0; index < last_sound.size(); ++index) {
     av::Packet& held = last_sound[index];
     if (!held) continue;
-    const std::int64_t end_ts = av_rescale_q(end.num, AVRational{1, end.den}, output.streams[index]->time_base);
+    const std::int64_t end_ts = av_rescale_q(end, unit, output.streams[index]->time_base);
     if (end_ts > held->pts) held->duration = end_ts - held->pts;
     if (Result<void> written = Write(output, *held); !written) return written;
   }
@@ -97,7 +97,7 @@ Result<void> CopyPackets(AVFormatContext& input, AVFormatContext& output, AVRati
 }  // namespace
 
 Result<void> WriteFastStartMp4(const std::string& fragmented, const AVFormatContext& written_as,
-                               const std::string& path, AVRational end_seconds) {
+                               const std::string& path, std::int64_t end, AVRational unit) {
   Result<Input> input = OpenFragmented(fragmented);
   if (!input) return input.failure();
   Result<OutputFile> file = CreateOutputFile(path);
@@ -113,7 +113,7 @@ Result<void> WriteFastStartMp4(const std::string& fragmented, const AVFormatCont
   av::Dictionary options;
   options.Set("movflags", "+faststart");
   if (const int error = avformat_write_header(output.get(), options.get()); error < 0) return av::AvFailure("", error);
-  if (Result<void> copied = CopyPackets(**input, *output, end_seconds); !copied) return copied;
+  if (Result<void> copied = CopyPackets(**input, *output, end, unit); !copied) return copied;
   if (const int error = av_write_trailer(output.get()); error < 0) return av::AvFailure("", error);
   if (const int error = avio_closep(&output->pb); error < 0) return av::AvFailure("", error);
   return CloseOutputFile(std::move(*file));
