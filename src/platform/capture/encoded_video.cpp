@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/capture/encoded_video.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <thread>
@@ -9,6 +11,8 @@
 extern "C" {
 #include <libavutil/opt.h>
 }
+
+#include "platform/capture/mp4_fast_start.hpp"
 
 namespace platform::capture {
 
@@ -60,6 +64,30 @@ constexpr AVRational kFrameTime{1, kVideoFramesPerSecond};
 // thread needs a core too.
 int EncoderThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
+// What a kill loses is the cluster or fragment being gathered (the muxers hand over whole
+// ones) and the few frames in the encoders: at most a second of either, counted in the
+// video's own time, which is the run's virtual time. The wall clock would not do: a headless
+// run makes minutes of video in a second.
+void SetGrowingOptions(VideoFormat format, av::Dictionary& options) {
+  if (format == VideoFormat::Mp4) {
+    options.Set("movflags", "+empty_moov+delay_moov+default_base_moof");
+    options.Set("frag_duration", "1000000");  // microseconds
+  } else {
+    options.Set("cluster_time_limit", "1000");  // milliseconds
+  }
+}
+
+Result<void> WriteHeader(AVFormatContext& output, VideoFormat format) {
+  output.flush_packets = 1;  // each packet's bytes go to the system when it is written
+  av::Dictionary options;
+  SetGrowingOptions(format, options);
+  if (const int error = avformat_write_header(&output, options.get()); error < 0) return av::AvFailure("", error);
+  return {};
+}
+
+// A file that can be written again from its start (not a pipe).
+bool Rewritable(std::FILE* file) { return lseek(fileno(file), 0, SEEK_CUR) >= 0; }
+
 }  // namespace
 
 EncodedVideo::EncodedVideo(VideoFormat format, int scale) : format_(format), picture_(scale) {}
@@ -79,8 +107,6 @@ Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path
       error < 0)
     return av::AvFailure("cannot make the video file", error);
   video->output_.reset(output);
-  if (const int error = avio_open(&output->pb, writing.c_str(), AVIO_FLAG_WRITE); error < 0)
-    return av::AvFailure("", error);
 
   const bool global_header = (output->oformat->flags & AVFMT_GLOBALHEADER) != 0;
   const VideoPicture& picture = video->picture_;
@@ -122,7 +148,27 @@ Result<std::unique_ptr<EncodedVideo>> EncodedVideo::Open(const std::string& path
   video->frame_->height = picture.height();
   if (const int error = av_frame_get_buffer(video->frame_.get(), 0); error < 0)
     return av::AvFailure("out of memory for the video", error);
+  if (Rewritable(video->file_.get())) {
+    if (Result<void> opened = video->OpenPicturesOnly(); !opened) return opened.failure();
+  }
   return video;
+}
+
+Result<void> EncodedVideo::OpenPicturesOnly() {
+  const std::string& writing = file_.writing_path();
+  AVFormatContext* output = nullptr;
+  if (const int error = avformat_alloc_output_context2(&output, output_->oformat, nullptr, writing.c_str()); error < 0)
+    return av::AvFailure("cannot make the video file", error);
+  pictures_only_.reset(output);
+  if (const int error = avio_open(&output->pb, writing.c_str(), AVIO_FLAG_WRITE); error < 0)
+    return av::AvFailure("", error);
+  pictures_only_stream_ = avformat_new_stream(output, nullptr);
+  if (!pictures_only_stream_) return Failure{"out of memory for the video"};
+  pictures_only_stream_->time_base = video_stream_->time_base;
+  pictures_only_stream_->avg_frame_rate = video_stream_->avg_frame_rate;
+  if (const int error = avcodec_parameters_copy(pictures_only_stream_->codecpar, video_stream_->codecpar); error < 0)
+    return av::AvFailure("cannot describe the video track", error);
+  return WriteHeader(*output, format_);
 }
 
 Result<void> EncodedVideo::WriteFrame(const vga::IndexedFrame& screen) {
@@ -159,33 +205,36 @@ Result<void> EncodedVideo::Encode(const AVFrame* frame) {
       if (!held) return Failure{"out of memory for the video"};
       av_packet_move_ref(held.get(), packet_.get());
       held_bytes_ += held->size;
+      if (pictures_only_) {
+        if (const int referred = av_packet_ref(packet_.get(), held.get()); referred < 0)
+          return av::AvFailure("out of memory for the video", referred);
+        if (Result<void> written = Write(*pictures_only_, *pictures_only_stream_, *packet_); !written) return written;
+      }
       held_.push_back(std::move(held));
       continue;
     }
-    if (Result<void> written = Write(*packet_); !written) return written;
+    if (Result<void> written = Write(*output_, *video_stream_, *packet_); !written) return written;
   }
 }
 
-Result<void> EncodedVideo::Write(AVPacket& packet) {
-  av_packet_rescale_ts(&packet, video_->time_base, video_stream_->time_base);
-  packet.stream_index = video_stream_->index;
-  if (const int error = av_interleaved_write_frame(output_.get(), &packet); error < 0)
-    return av::AvFailure("", error);
+Result<void> EncodedVideo::Write(AVFormatContext& output, AVStream& stream, AVPacket& packet) {
+  av_packet_rescale_ts(&packet, video_->time_base, stream.time_base);
+  packet.stream_index = stream.index;
+  if (const int error = av_interleaved_write_frame(&output, &packet); error < 0) return av::AvFailure("", error);
   return {};
 }
 
 Result<void> EncodedVideo::Start(const AudioFormat& mix) {
+  pictures_only_.reset();  // the file starts again, whole
+  if (const int error = avio_open(&output_->pb, file_.writing_path().c_str(), AVIO_FLAG_WRITE); error < 0)
+    return av::AvFailure("", error);
   Result<std::unique_ptr<AudioTrack>> sound = AudioTrack::Open(*output_, RecipeOf(format_).sound, mix);
   if (!sound) return sound.failure();
   sound_ = std::move(*sound);
-  AVDictionary* options = nullptr;
-  if (format_ == VideoFormat::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
-  const int error = avformat_write_header(output_.get(), &options);
-  av_dict_free(&options);
-  if (error < 0) return av::AvFailure("", error);
+  if (Result<void> written = WriteHeader(*output_, format_); !written) return written;
   started_ = true;
   for (av::Packet& held : held_) {
-    if (Result<void> written = Write(*held); !written) return written;
+    if (Result<void> written = Write(*output_, *video_stream_, *held); !written) return written;
   }
   held_.clear();
   held_bytes_ = 0;
@@ -220,7 +269,19 @@ Result<void> EncodedVideo::Finish() {
     return av::AvFailure("", error);
   if (const int error = avio_closep(&output_->pb); error < 0)
     return av::AvFailure("", error);
+  if (format_ == VideoFormat::Mp4 && file_.renamed_at_close()) return PutMp4InPlace();
+  // On a pipe, or where only the file itself may be written, an MP4 stays fragmented.
   return CloseOutputFile(std::move(file_));
+}
+
+Result<void> EncodedVideo::PutMp4InPlace() {
+  if (Result<void> copied = WriteFastStartMp4(file_.writing_path(), *output_, file_.path(), frames_, kFrameTime);
+      !copied) {
+    // Kept as it is, fragmented, rather than lost: it has every frame and plays nearly everywhere.
+    return CloseOutputFile(std::move(file_));
+  }
+  file_.reset();  // the fragmented one is not needed any more
+  return {};
 }
 
 std::int64_t EncodedVideo::bytes_written() const {

@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The FFmpeg-written formats: MP4, WebM and the lossless MKV.
+// The FFmpeg-written formats: MP4, WebM and the lossless MKV. They are written so that a run
+// killed halfway leaves a file that plays up to about a second before: Matroska in clusters of
+// at most a second, MP4 in fragments of at most a second, each handed to the system as it is
+// done. A finished MP4 is then copied into an ordinary one with its index in front.
+//
+// The sound's format comes late (the demo opens the sound after its questions) and the file's
+// header needs it, so the video packets are held until then; meanwhile the file holds the
+// pictures alone, to be rewritten from its start when the sound's format is known.
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,12 +34,16 @@ class EncodedVideo final : public VideoWriter {
   std::int64_t frames_written() const override { return frames_; }
 
  private:
+  // The pictures alone in the file, while the packets are held.
+  Result<void> OpenPicturesOnly();
   // Adds the sound track for `mix`, writes the header and the packets held so far.
   Result<void> Start(const AudioFormat& mix);
   // The encoder's frame from the picture.
   Result<void> Fill();
   Result<void> Encode(const AVFrame* frame);
-  Result<void> Write(AVPacket& packet);
+  Result<void> Write(AVFormatContext& output, AVStream& stream, AVPacket& packet);
+  // The finished fragmented MP4 as an ordinary one under the user's name.
+  Result<void> PutMp4InPlace();
 
   VideoFormat format_;
   VideoPicture picture_;
@@ -40,6 +51,8 @@ class EncodedVideo final : public VideoWriter {
   av::Output output_;
   av::CodecContext video_;
   AVStream* video_stream_ = nullptr;
+  av::Output pictures_only_;  // while the packets are held; none on a pipe
+  AVStream* pictures_only_stream_ = nullptr;
   av::Frame frame_;  // what the encoder takes
   av::Packet packet_;
   std::unique_ptr<AudioTrack> sound_;

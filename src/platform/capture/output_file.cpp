@@ -19,15 +19,23 @@ bool WrittenDirectly(const std::string& path) {
   return !S_ISREG(status.st_mode);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash + 1);
+// NAME.part, then NAME.1.part, NAME.2.part, ...: a .part already there may be another run's,
+// being written now, or all that is left of a killed one; neither is ours to replace.
+constexpr int kLargestPartNumber = 999;
+
+std::string PartName(const std::string& path, int number) {
+  return number == 0 ? path + ".part" : path + "." + std::to_string(number) + ".part";
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The first free .part beside `path`, created for writing by this run alone; its name in `part`.
+int CreatePart(const std::string& path, std::string& part) {
+  for (int number = 0; number <= kLargestPartNumber; ++number) {
+    part = PartName(path, number);
+    const int fd = open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // The mode a plain fopen would have given a new file, readable and writable by its owner
@@ -36,6 +44,13 @@ mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return static_cast<mode_t>((0666 & ~mask) | 0600);
+}
+
+// A regular file written in place, readable too where we may (a WAV past 4 GiB reads its data
+// back to move them).
+std::FILE* OpenInPlace(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w+b");
+  return file || errno != EACCES ? file : std::fopen(path.c_str(), "wb");
 }
 
 }  // namespace
@@ -67,8 +82,9 @@ Result<OutputFile> CreateOutputFile(const std::string& path) {
   output.path_ = path;
   if (WrittenDirectly(path)) {
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return SystemFailure("", EISDIR);
-    output.file_ = std::fopen(path.c_str(), "wb");
+    const bool found = stat(path.c_str(), &status) == 0;
+    if (found && S_ISDIR(status.st_mode)) return SystemFailure("", EISDIR);
+    output.file_ = found && S_ISREG(status.st_mode) ? OpenInPlace(path) : std::fopen(path.c_str(), "wb");
     if (!output.file_) return SystemFailure("", errno);
     return output;
   }
@@ -76,13 +92,13 @@ Result<OutputFile> CreateOutputFile(const std::string& path) {
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists && access(path.c_str(), W_OK) != 0) return SystemFailure("", errno);
-  std::string temporary = FolderOf(path) + "." + NameOf(path) + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = CreatePart(path, temporary);
   if (fd < 0) {
     const int error = errno;
     // A file we may write in a folder we may not: written in place, as fopen would.
     if (!exists || error != EACCES) return SystemFailure("", error);
-    output.file_ = std::fopen(path.c_str(), "wb");
+    output.file_ = OpenInPlace(path);
     if (!output.file_) return SystemFailure("", errno);
     return output;
   }

@@ -1,38 +1,56 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/capture/wav_writer.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
-#include <limits>
+#include <vector>
 
 namespace platform::capture {
 
 namespace {
 
-constexpr std::uint32_t kHeaderBytes = 44;
-constexpr long kRiffSizeOffset = 4;
-constexpr long kDataSizeOffset = 40;
-// RIFF sizes are 32-bit; the music stops being recorded rather than corrupt the file.
-constexpr std::uint32_t kMaxDataBytes = std::numeric_limits<std::uint32_t>::max() - kHeaderBytes;
+int ErrnoOrEio() { return errno != 0 ? errno : EIO; }
 
-void Put16(std::uint8_t* at, std::uint16_t v) {
-  at[0] = static_cast<std::uint8_t>(v);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* at, std::uint32_t v) {
-  Put16(at, static_cast<std::uint16_t>(v));
-  Put16(at + 2, static_cast<std::uint16_t>(v >> 16));
-}
-void PutTag(std::uint8_t* at, const char (&tag)[5]) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(tag[i]);
+Result<void> WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t at) {
+  while (!bytes.empty()) {
+    const ssize_t written = pwrite(fd, bytes.data(), bytes.size(), at);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return SystemFailure("", written == 0 ? EIO : errno);
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    at += written;
+  }
+  return {};
 }
 
-bool PatchSize(std::FILE* file, long offset, std::uint32_t value) {
-  std::array<std::uint8_t, 4> bytes{};
-  Put32(bytes.data(), value);
-  return std::fseek(file, offset, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, 4, file) == 4;
+Result<void> ReadAt(int fd, std::span<std::uint8_t> bytes, off_t at) {
+  while (!bytes.empty()) {
+    const ssize_t got = pread(fd, bytes.data(), bytes.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return SystemFailure("", got == 0 ? EIO : errno);
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
+    at += got;
+  }
+  return {};
+}
+
+// Moves `count` bytes at `from` to `from + by`, last bytes first so that nothing is overwritten
+// before it is moved. A kill halfway leaves one block twice; the block is whole sample frames,
+// so what plays after it is still in step.
+Result<void> MoveForward(int fd, off_t from, std::uint64_t count, off_t by) {
+  std::vector<std::uint8_t> block(std::size_t{4} << 20);
+  while (count > 0) {
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(count, block.size()));
+    count -= size;
+    const off_t at = from + static_cast<off_t>(count);
+    const std::span<std::uint8_t> bytes(block.data(), size);
+    if (Result<void> read = ReadAt(fd, bytes, at); !read) return read;
+    if (Result<void> written = WriteAt(fd, bytes, at + by); !written) return written;
+  }
+  return {};
 }
 
 }  // namespace
@@ -44,27 +62,16 @@ Result<void> WavWriter::Open(const std::string& path, int rate_hz, int channels)
   Result<OutputFile> file = CreateOutputFile(path);
   if (!file) return file.failure();
   file_ = std::move(*file);
-  const auto block_bytes = static_cast<std::uint16_t>(channels * 2);
-  std::array<std::uint8_t, kHeaderBytes> header{};
-  PutTag(&header[0], "RIFF");
-  Put32(&header[4], kHeaderBytes - 8);  // both sizes are patched at Close
-  PutTag(&header[8], "WAVE");
-  PutTag(&header[12], "fmt ");
-  Put32(&header[16], 16);
-  Put16(&header[20], 1);  // PCM
-  Put16(&header[22], static_cast<std::uint16_t>(channels));
-  Put32(&header[24], static_cast<std::uint32_t>(rate_hz));
-  Put32(&header[28], static_cast<std::uint32_t>(rate_hz) * block_bytes);
-  Put16(&header[32], block_bytes);
-  Put16(&header[34], 16);
-  PutTag(&header[36], "data");
-  Put32(&header[40], 0);
+  format_ = {static_cast<std::uint32_t>(rate_hz), static_cast<std::uint16_t>(channels)};
+  rewritable_ = lseek(fileno(file_.get()), 0, SEEK_CUR) >= 0;
   data_bytes_ = 0;
-  if (Result<void> written = WriteBytes(file_.get(), header); !written) {
-    file_.reset();
-    return written;
-  }
-  return {};
+  header_due_bytes_ = format_.bytes_per_second();
+  const auto header = rewritable_ ? WavHeader(format_, 0) : WavHeader(format_, std::nullopt);
+  // Flushed at once, so that the file is a WAV before its first second is.
+  Result<void> written = WriteBytes(file_.get(), header);
+  if (written && std::fflush(file_.get()) != 0) written = SystemFailure("", ErrnoOrEio());
+  if (!written) file_.reset();
+  return written;
 }
 
 void WavWriter::Write(std::span<const std::int16_t> interleaved) {
@@ -73,19 +80,41 @@ void WavWriter::Write(std::span<const std::int16_t> interleaved) {
   std::array<std::uint8_t, 4096> bytes;
   constexpr std::size_t kSamplesPerChunk = bytes.size() / 2;
   while (!interleaved.empty()) {
-    const std::size_t room = (kMaxDataBytes - data_bytes_) / 2;
-    const std::size_t count = std::min({interleaved.size(), kSamplesPerChunk, room});
-    if (count == 0) return;
-    for (std::size_t i = 0; i < count; ++i)
-      Put16(&bytes[2 * i], static_cast<std::uint16_t>(interleaved[i]));
+    const std::size_t count = std::min(interleaved.size(), kSamplesPerChunk);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto sample = static_cast<std::uint16_t>(interleaved[i]);
+      bytes[2 * i] = static_cast<std::uint8_t>(sample);
+      bytes[2 * i + 1] = static_cast<std::uint8_t>(sample >> 8);
+    }
     const std::size_t written = std::fwrite(bytes.data(), 1, 2 * count, file_.get());
-    data_bytes_ += static_cast<std::uint32_t>(written);
+    data_bytes_ += written;
     if (written != 2 * count) {
-      write_error_ = errno != 0 ? errno : EIO;
+      write_error_ = ErrnoOrEio();
       return;
     }
     interleaved = interleaved.subspan(count);
   }
+  if (rewritable_ && data_bytes_ >= header_due_bytes_) {
+    header_due_bytes_ = data_bytes_ + format_.bytes_per_second();
+    if (Result<void> updated = UpdateHeader(); !updated) {
+      write_error_ = updated.failure().system_error != 0 ? updated.failure().system_error : EIO;
+    }
+  }
+}
+
+Result<void> WavWriter::UpdateHeader() {
+  if (std::fflush(file_.get()) != 0) return SystemFailure("", ErrnoOrEio());
+  const auto header = FitsRiff() ? WavHeader(format_, static_cast<std::uint32_t>(data_bytes_))
+                                 : WavHeader(format_, std::nullopt);
+  return WriteAt(fileno(file_.get()), header, 0);
+}
+
+// The data move up to make room for "ds64", then the RF64 header goes in front of them.
+Result<void> WavWriter::BecomeRf64() {
+  if (std::fflush(file_.get()) != 0) return SystemFailure("", ErrnoOrEio());
+  const int fd = fileno(file_.get());
+  if (Result<void> moved = MoveForward(fd, kWavHeaderBytes, data_bytes_, kDs64ChunkBytes); !moved) return moved;
+  return WriteAt(fd, Rf64Header(format_, data_bytes_), 0);
 }
 
 Result<void> WavWriter::Close() {
@@ -94,13 +123,11 @@ Result<void> WavWriter::Close() {
     Discard();
     return SystemFailure("", error);
   }
-  // A pipe cannot seek back: its header keeps the sizes it was sent with.
-  const bool seekable = std::ftell(file_.get()) >= 0 && std::fseek(file_.get(), 0, SEEK_CUR) == 0;
-  if (seekable && (!PatchSize(file_.get(), kRiffSizeOffset, kHeaderBytes - 8 + data_bytes_) ||
-                   !PatchSize(file_.get(), kDataSizeOffset, data_bytes_))) {
-    const int error = errno != 0 ? errno : EIO;
-    Discard();
-    return SystemFailure("", error);
+  if (rewritable_) {
+    if (Result<void> done = FitsRiff() ? UpdateHeader() : BecomeRf64(); !done) {
+      Discard();
+      return done;
+    }
   }
   return CloseOutputFile(std::move(file_));
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// --wav: 16-bit PCM as mixed. The header's sizes are filled in when the writer closes.
+// --wav: 16-bit PCM as mixed. In a file the header's sizes are brought up to date with every
+// second of sound, so that a run killed halfway leaves a WAV that plays up to about then, and
+// are made exact when the writer closes; a file whose data outgrow the 32-bit sizes becomes
+// RF64 then. On a pipe, which cannot be rewound, the header has the sizes of a stream of
+// unknown length from the start.
 #include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "platform/capture/output_file.hpp"
+#include "platform/capture/wav_header.hpp"
 #include "platform/failure.hpp"
 
 namespace platform::capture {
@@ -14,6 +19,8 @@ namespace platform::capture {
 class WavWriter {
  public:
   WavWriter() = default;
+  // The RIFF size past which the file becomes RF64, lowered by tests to try that without 4 GiB.
+  explicit WavWriter(std::uint64_t largest_riff_bytes) : largest_riff_bytes_(largest_riff_bytes) {}
   ~WavWriter() = default;  // an unclosed file is dropped
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
@@ -30,8 +37,18 @@ class WavWriter {
   bool is_open() const { return static_cast<bool>(file_); }
 
  private:
+  // Whether the data so far fit a plain RIFF header.
+  bool FitsRiff() const { return kWavHeaderBytes - 8 + data_bytes_ <= largest_riff_bytes_; }
+  // The header as it stands now: exact sizes while they fit, those of a stream past that.
+  Result<void> UpdateHeader();
+  Result<void> BecomeRf64();
+
   OutputFile file_;
-  std::uint32_t data_bytes_ = 0;
+  WavFormat format_;
+  bool rewritable_ = false;  // a file, not a pipe: its header can be rewritten
+  std::uint64_t data_bytes_ = 0;
+  std::uint64_t header_due_bytes_ = 0;  // the data size at which the header is next updated
+  std::uint64_t largest_riff_bytes_ = kLargestRiffBytes;
   std::atomic<int> write_error_ = 0;
 };
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The encoded videos read back with libavformat: streams and codecs by format, 70 frames a
 // second, sound as long as the pictures, the lossless MKV equal to the Y4M frame for frame and
-// sample for sample.
+// sample for sample; while they are written, their .part plays up to two seconds before the
+// last frame.
 #include "platform/capture/video_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +122,78 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"webm", VideoFormat::WebM, "vp9", "yuv420p", "opus", 48'000, 2},
                       FormatCase{"mkv", VideoFormat::Mkv, "h264", "yuv444p", "flac", kMix.rate_hz, 1}),
     testing_support::NamedByWhat{});
+
+// The top-level boxes of an MP4 file, in order.
+std::vector<std::string> Mp4Boxes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> boxes;
+  for (std::size_t at = 0; at + 8 <= bytes.size();) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])); };
+    std::uint64_t size = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    if (size == 1 && at + 16 <= bytes.size()) {
+      size = 0;
+      for (std::size_t i = 8; i < 16; ++i) size = size << 8 | byte(i);
+    }
+    boxes.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
+
+// The sound's format comes only after a while (the demo's questions): until then the file holds
+// the pictures alone, and from then on both; at every moment all but the last two seconds play.
+TEST_P(EncodedFormats, WhileWrittenThePartPlaysUpToTwoSecondsBeforeTheLastFrame) {
+  const FormatCase& c = GetParam();
+  const std::string file = folder_ / (std::string("v") + std::string(platform::capture::EndingOf(c.format)));
+  const std::string part = file + ".part";
+  constexpr int kSeconds = 3;
+  const std::vector<platform::vga::IndexedFrame> frames = Frames(2 * kSeconds * 70);
+  const std::vector<std::int16_t> tone = Tone(kSeconds * kMix.rate_hz);
+  auto video = platform::capture::OpenVideoWriter(file, c.format, 1, platform::capture::Writing::OnTheCallersThread);
+  ASSERT_TRUE(video) << video.failure().reason;
+  for (int i = 0; i < kSeconds * 70; ++i) ASSERT_TRUE((*video)->WriteFrame(frames[static_cast<std::size_t>(i)]));
+  {
+    const DecodedVideo pictures_only = DecodeVideo(part);
+    ASSERT_NE(pictures_only.First(true), nullptr);
+    EXPECT_GE(pictures_only.First(true)->frames, (kSeconds - 2) * 70) << "before the sound started";
+  }
+  ASSERT_TRUE((*video)->StartSound(kMix, std::int64_t{kSeconds} * kMix.rate_hz));
+  const std::size_t per_frame = kMix.rate_hz / 70 * kMix.channels;
+  for (int i = kSeconds * 70; i < 2 * kSeconds * 70; ++i) {
+    const std::size_t from = static_cast<std::size_t>(i - kSeconds * 70) * per_frame;
+    ASSERT_TRUE((*video)->WriteSound(std::span(tone).subspan(from, per_frame)));
+    ASSERT_TRUE((*video)->WriteFrame(frames[static_cast<std::size_t>(i)]));
+  }
+  const DecodedVideo growing = DecodeVideo(part);
+  ASSERT_TRUE(growing.First(true) && growing.First(false));
+  EXPECT_GE(growing.First(true)->frames, (2 * kSeconds - 2) * 70);
+  EXPECT_GE(growing.First(false)->seconds(), 2 * kSeconds - 2.0);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "in place before it was finished";
+
+  ASSERT_TRUE((*video)->Finish());
+  EXPECT_FALSE(std::filesystem::exists(part));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), std::filesystem::directory_iterator{}), 1)
+      << "a .part left behind";
+  EXPECT_EQ(DecodeVideo(file).First(true)->frames, 2 * kSeconds * 70);
+}
+
+// The MP4 grows in fragments, and is finished as an ordinary one with its index in front.
+TEST(VideoWriter, AFinishedMp4HasItsIndexInFrontAndNoFragments) {
+  sound_fixtures::TempFolder folder;
+  const std::string file = folder / "v.mp4";
+  {
+    auto video = platform::capture::OpenVideoWriter(file, VideoFormat::Mp4, 1);
+    ASSERT_TRUE(video);
+    Write(**video, Frames(2 * 70 + 5), 10, Tone(kMix.rate_hz));
+  }
+  const std::vector<std::string> boxes = Mp4Boxes(file);
+  const auto at = [&](const char* box) { return std::find(boxes.begin(), boxes.end(), box) - boxes.begin(); };
+  ASSERT_LT(at("moov"), static_cast<long>(boxes.size()));
+  EXPECT_LT(at("moov"), at("mdat"));
+  EXPECT_EQ(at("moof"), static_cast<long>(boxes.size())) << "fragments left in the finished file";
+}
 
 class LosslessMkv : public ::testing::Test {
  protected:
