@@ -35,12 +35,16 @@ Result<std::string> NextFreeName(const std::string& stem, std::string_view endin
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-%04d", number);
     const std::string name = stem + suffix + std::string(ending);
-    std::error_code error;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(name, error));
-    if (error && error != std::errc::no_such_file_or_directory) {
-      return SystemFailure("cannot check the name " + name, error.value());
+    // A number a killed run left a NAME.part under is taken too: that file is somebody's.
+    bool taken = false;
+    for (const std::string& candidate : {name, name + ".part"}) {
+      std::error_code error;
+      taken = taken || std::filesystem::exists(std::filesystem::symlink_status(candidate, error));
+      if (error && error != std::errc::no_such_file_or_directory) {
+        return SystemFailure("cannot check the name " + candidate, error.value());
+      }
     }
-    if (!exists) return name;
+    if (!taken) return name;
   }
   return Failure{"every name from " + stem + "-0001" + std::string(ending) + " to -9999 is taken"};
 }

@@ -278,4 +278,33 @@ TEST(Captures, EncodedVideoIsInPlaceOnlyWhenFinished) {
   }
 }
 
+// The host keys' names: the first free number, a killed run's NAME.part counting as taken, at
+// most -9999, and a failure with its reason when a name cannot even be checked.
+TEST(NextFreeName, IsTheFirstFreeNumberOrSaysWhyNone) {
+  sound_fixtures::TempFolder folder;
+  const std::string stem = folder / "shot";
+  folder.Write("shot-0001.png", "x");
+  folder.Write("shot-0002.png.part", "x");
+  struct Case {
+    const char* what;
+    std::string stem;
+    int first;
+    std::string name;    // "" when there is none
+    std::string reason;  // a part of the failure
+  };
+  for (const Case& c : {Case{"after the taken ones", stem, 1, stem + "-0003.png", ""},
+                        Case{"from the number asked for", stem, 7, stem + "-0007.png", ""},
+                        Case{"past the last number", stem, 10000, "", "to -9999 is taken"},
+                        Case{"a name too long to check", stem + std::string(300, 'x'), 1, "", "File name too long"}}) {
+    const platform::Result<std::string> name = platform::hosts::NextFreeName(c.stem, ".png", c.first);
+    if (c.name.empty()) {
+      ASSERT_FALSE(name) << c.what;
+      EXPECT_NE(name.failure().reason.find(c.reason), std::string::npos) << c.what << ": " << name.failure().reason;
+    } else {
+      ASSERT_TRUE(name) << c.what << ": " << name.failure().reason;
+      EXPECT_EQ(*name, c.name) << c.what;
+    }
+  }
+}
+
 }  // namespace
