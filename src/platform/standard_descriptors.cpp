@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 
 namespace platform {
 
-void FillStandardDescriptors() {
+ClosedDescriptors FillStandardDescriptors() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ClosedDescriptors closed;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    (fd == 0 ? closed.input : fd == 1 ? closed.output : closed.error) = true;
     // open() takes the lowest free number, which is `fd` itself: those below it are open.
     const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) {
@@ -18,6 +23,16 @@ void FillStandardDescriptors() {
       ::close(opened);
     }
   }
+  return closed;
+}
+
+Result<void> WriteStandardOutput(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    const int error = errno;
+    std::clearerr(stdout);
+    return SystemFailure("cannot write to standard output", error);
+  }
+  return {};
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // refused with its reason, two outputs on it refused.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         Streamed{"wav_ending_on_the_text_screen", "--wav /dev/stdout", "cat", 0,
                  "RIFF", "the final screen is not printed: standard output carries /dev/stdout"},
         Streamed{"video_defaults_to_mkv", "--video -", "cat", 3, "\x1A\x45\xDF\xA3", ""},
+        Streamed{"video_format_named", "--video - --video-format y4m", "cat", 3, "YUV4MPEG2", ""},
+        Streamed{"mp4_fragmented_on_a_pipe", "--video - --video-format mp4", "tail -c +5", 3, "ftyp", ""},
         Streamed{"two_outputs_refused", "--video - --wav /dev/stdout", "cat", 2, "", "standard output can carry one output"}),
     testing_support::NamedByWhat{});
 
@@ -74,6 +77,35 @@ TEST(StandardOutput, TextDumpThereIsPrintedOnce) {
   const std::string dumped = Contents(folder / "dumped");
   EXPECT_EQ(std::count(dumped.begin(), dumped.end(), '\n'), 51) << "25 lines, a blank one, 25 lines";
   EXPECT_NE(Contents(folder / "printed").find("Silver Lagoon"), std::string::npos);
+}
+
+// Standard output is an output like any other: a failure to write there ends the run with status
+// 1 and the reason, a pipe whose reader has gone as well (not a death by SIGPIPE), and an output
+// aimed at a closed standard output is refused.
+TEST(StandardOutput, FailuresThereAreSaid) {
+  sound_fixtures::TempFolder folder;
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);  // nobody will read: the first write fails
+  const std::string program = std::string("'") + SL_DATA_DIR + "/silver-lagoon' --headless --data-dir '" + SL_DATA_DIR +
+                              "' --keys '3 0 +5 q'";
+  struct Case {
+    const char* what;
+    std::string command;
+    int status;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"a full disk", program + " >/dev/full", 1, "No space left on device"},
+                        Case{"a pipe nobody reads", program + " >&" + std::to_string(pipe_ends[1]), 1, "Broken pipe"},
+                        Case{"a WAV there once it is closed", program + " --stop-after 1 --wav - >&-", 2,
+                             "standard output is closed"},
+                        Case{"the help on a full disk", program + " --help >/dev/full", 1, "No space left on device"}}) {
+    const int status = std::system((c.command + " 2>'" + (folder / "errors") + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.what;
+    EXPECT_NE(Contents(folder / "errors").find(c.reason), std::string::npos) << c.what << ": " << Contents(folder / "errors");
+  }
+  close(pipe_ends[1]);
 }
 
 }  // namespace

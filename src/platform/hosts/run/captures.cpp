@@ -69,7 +69,7 @@ bool IsStream(const std::string& file) {
 }
 
 // The format a video file gets: its ending's, else the one asked for, else for a stream the
-// lossless MKV with the music.
+// lossless MKV with the music. (An MP4 streamed stays fragmented, as a pipe cannot be rewound.)
 Result<capture::VideoFormat> VideoFormatFor(const std::string& file,
                                             std::optional<capture::VideoFormat> asked) {
   const std::optional<capture::VideoFormat> by_name = capture::VideoFormatOfFile(file);
@@ -80,10 +80,6 @@ Result<capture::VideoFormat> VideoFormatFor(const std::string& file,
   if (!format) {
     return Failure{"the video file must end in " + std::string(capture::kVideoEndings) +
                    " (or name its format with --video-format)"};
-  }
-  if (*format == capture::VideoFormat::Mp4 && stream) {
-    return Failure{"an MP4 cannot be streamed to " + file +
-                   ": it is finished by seeking back to its start (use --video-format mkv, webm or y4m)"};
   }
   return *format;
 }

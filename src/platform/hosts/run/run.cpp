@@ -12,6 +12,7 @@
 #include "platform/hosts/run/clocked_audio.hpp"
 #include "platform/capture/text_dump.hpp"
 #include "platform/pc.hpp"
+#include "platform/standard_descriptors.hpp"
 #include "platform/program_exit.hpp"
 
 namespace platform::hosts {
@@ -349,9 +350,9 @@ void Run::PrintFinalScreen(const vga::Vga& vga) {
     reporter_.Report("the final screen is not printed: standard output carries " + *standard_output_);
     return;
   }
-  const std::string text = capture::TerminalText(vga, isatty(STDOUT_FILENO) == 1);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (Result<void> written = WriteStandardOutput(capture::TerminalText(vga, isatty(STDOUT_FILENO) == 1)); !written) {
+    reporter_.Fail("the final screen: " + written.failure().reason);
+  }
 }
 
 }  // namespace platform::hosts
