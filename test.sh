@@ -5,8 +5,8 @@
 # a build folder of its own. A failing step's log is shown; any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DSL_WERROR=ON >/dev/null
+scripts/install-deps.sh test
+cmake -S . -B build -G Ninja -DSL_WERROR=ON -DSL_BUILD_TESTS=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 

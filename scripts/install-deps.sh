@@ -1,25 +1,42 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Usage: install-deps.sh [run|web|test]...
+# Installs the Debian packages a purpose needs, when any is missing; what it installs goes to
+# standard error, so that standard output stays the program's.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libasound2-dev libxmp-dev libpng-dev zlib1g-dev
-          console-data libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-          libgtest-dev libebur128-dev libfftw3-dev xvfb xauth openmpt123 xmp clang libclang-rt-dev
-          dpkg-dev debhelper lintian desktop-file-utils appstream man-db
-          libchafa-dev libvterm-dev
-          emscripten chromium nodejs)
+# What each purpose needs, from Debian: running the program in a window or a terminal (and
+# building it), the page, the tests. Without arguments, all three.
+run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libasound2-dev
+              libxmp-dev libpng-dev zlib1g-dev console-data libavformat-dev libavcodec-dev libavutil-dev
+              libswresample-dev libchafa-dev)
+web_packages=(emscripten nodejs dpkg-dev)
+test_packages=(libgtest-dev libebur128-dev libfftw3-dev xvfb openmpt123 xmp clang libclang-rt-dev
+               dpkg-dev debhelper lintian desktop-file-utils appstream man-db libvterm-dev chromium)
+purposes=("$@")
+((${#purposes[@]})) || purposes=(run web test)
+packages=()
+for purpose in "${purposes[@]}"; do
+  case "$purpose" in
+    run) packages+=("${run_packages[@]}") ;;
+    web) packages+=("${run_packages[@]}" "${web_packages[@]}") ;;
+    test) packages+=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "$0: no such purpose: $purpose (run, web or test)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${missing[*]}" >&2
   sudo_cmd=()  # root (a fresh container) has no sudo and needs none
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get update -qq >&2
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
+# Only the page builds from Debian's source packages.
+[[ " ${purposes[*]} " == *" web "* || " ${purposes[*]} " == *" test "* ]] || exit 0
 # The page builds libxmp from Debian's source package, which needs a deb-src line.
 if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   sudo_cmd=()
@@ -31,5 +48,5 @@ if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sour
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
       "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/silver-lagoon-src.list >/dev/null
   fi
-  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get update -qq >&2
 fi
