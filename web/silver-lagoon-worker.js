@@ -146,6 +146,18 @@ function YieldOnce(wake) {
 const NextFrame = self.requestAnimationFrame ? (wake) => self.requestAnimationFrame(() => wake())
                                              : (wake) => setTimeout(wake, 1000 / 60);
 
+// --- the page's keys, queued for the program to take at its next retrace (page.cpp): a call
+// into the program while it waits for a frame would start a second Asyncify run, and the
+// first one, main's, would never finish ---
+const kInputKinds = {text: 1, named: 2, screenshot: 3};
+const kMostQueuedInputs = 64;  // more than the PC's keyboard buffer holds
+const queuedInputs = [];
+
+function QueueInput(kind, text) {
+  if (running && queuedInputs.length < kMostQueuedInputs) queuedInputs.push({kind, text: String(text)});
+}
+const NextInput = () => queuedInputs.shift();
+
 // --- files: a screenshot key's offered at once, the run's at its end ---
 function OfferDownload(name) {
   const bytes = Module.FS.readFile(name);
@@ -199,7 +211,7 @@ function Run(args, list, data) {
     slPage: {wantedPicture: WantedPicture, presentFrame: PresentFrame,
              presentPicture: PresentPicture, offerDownload: OfferDownload, yieldOnce: YieldOnce,
              nextFrame: NextFrame, audioOpen: AudioOpen, audioWanted: AudioWanted,
-             audioQueue: AudioQueue, audioClose: AudioClose},
+             audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput},
   };
   importScripts('silver-lagoon.js');
 }
@@ -230,13 +242,13 @@ onmessage = (event) => {
       AudioFeed(message.port, message.serial);
       break;
     case 'text':
-      if (running) Module.ccall('sl_web_type_text', null, ['string'], [message.text]);
+      QueueInput(kInputKinds.text, message.text);
       break;
     case 'named':
-      if (running) Module.ccall('sl_web_type_named', null, ['string'], [message.name]);
+      QueueInput(kInputKinds.named, message.name);
       break;
     case 'screenshot':
-      if (running) Module._sl_web_screenshot();
+      QueueInput(kInputKinds.screenshot, '');
       break;
   }
 };

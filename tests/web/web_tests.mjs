@@ -3,8 +3,8 @@
 //   SL_WEB_SITE=build-web/site SL_NATIVE_PROGRAM=build/data/silver-lagoon node --test web_tests.mjs
 // It loads without a console error; a --headless run writes what the native program writes,
 // byte for byte; a larger box gets the still set-up screen drawn again, whole and 4:3; typed keys
-// take a normal run to the scene on the canvas, and the chosen card's music comes out of the
-// audio worklet.
+// take a normal run to the scene on the canvas, the chosen card's music comes out of the audio
+// worklet, and a typed q or Esc takes the run to its end, its status and files offered.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
@@ -38,12 +38,13 @@ async function OpenPage(query) {
 
 // The run's result with each file as a plain array of bytes.
 async function Result(page) {
-  return page.evaluate(async () => {
-    const done = await window.silverLagoonDone;
+  return page.evaluate(async (wait_ms) => {
+    const done = await Promise.race([window.silverLagoonDone, new Promise((_, reject) =>
+      setTimeout(() => reject(new Error(`the run did not end in ${wait_ms} ms`)), wait_ms))]);
     const files = {};
     for (const [name, bytes] of Object.entries(done.files)) files[name] = Array.from(bytes);
     return {status: done.status, stdout: done.stdout, files};
-  });
+  }, kWaitMs);
 }
 
 before(async () => {
@@ -91,12 +92,10 @@ test('a bad command line in the address ends with status 2', async () => {
   assert.deepEqual(result.files, {});
 });
 
-test('typed keys take the page to the scene, the card plays through the worklet, Ctrl+F5 saves', async () => {
-  const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
-  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
-  // The share of the canvas's pixels lit, once it is `width` wide (any width for 0). The worker
-  // draws the canvas, so the page reads it back through a copy.
-  const LitOnce = (width, least) => page.waitForFunction((width, least) => {
+// The share of the canvas's pixels lit, once it is `width` wide (any width for 0). The worker
+// draws the canvas, so the page reads it back through a copy.
+function LitOnce(page, width, least) {
+  return page.waitForFunction((width, least) => {
     const canvas = document.getElementById('canvas');
     if (width && canvas.width !== width) return false;
     const copy = document.createElement('canvas');
@@ -110,36 +109,102 @@ test('typed keys take the page to the scene, the card plays through the worklet,
     const share = lit / (pixels.length / 4);
     return share > least && share;
   }, {timeout: kWaitMs, polling: 250}, width, least).then((share) => share.jsonValue());
-  // A larger box while the set-up waits for a key, nothing changing: the picture is made
-  // again, whole, at the new size, and stays 4:3.
-  const dialogue = await LitOnce(0, 0.005);
-  await page.setViewport({width: 1100, height: 900});
-  const box = await page.evaluate(() => {
-    const screen = document.getElementById('screen');
-    return {width: screen.clientWidth, height: screen.clientHeight};
-  });
-  const width = Math.floor(Math.min(box.width, box.height * 4 / 3));
-  await LitOnce(width, dialogue * 0.8);
-  const {height} = await page.evaluate(() => ({height: document.getElementById('canvas').height}));
-  assert.ok(Math.abs(width * 3 - height * 4) <= 4, `the canvas is ${width}x${height}, not 4:3`);
+}
 
-  await page.focus('#canvas');
-  for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
+async function Type(page, keys) {
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+// The scene is on the canvas: the graphics frame, a tenth of the picture lit.
+async function SceneShown(page) {
   await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: kWaitMs});
-  // The canvas shows the scene as it is drawn: a tenth of the picture lit, and more.
-  await LitOnce(0, 0.1);
-  await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
+  await LitOnce(page, 0, 0.1);
+}
 
-  // Ctrl+F5 offers the screen as a PNG download.
-  await page.keyboard.down('Control');
-  await page.keyboard.press('F5');
-  await page.keyboard.up('Control');
-  const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
-                                          {timeout: kWaitMs});
-  const signature = await link.evaluate(async (a) =>
-    Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 8)));
-  assert.deepEqual(signature, [137, 80, 78, 71, 13, 10, 26, 10]);
-  await page.close();
+// The run has ended as the page tells it: the status line, the files offered as links.
+async function EndShown(page) {
+  const {status} = await Result(page);
+  const shown = await page.evaluate(() => ({
+    line: document.getElementById('status').textContent,
+    links: [...document.querySelectorAll('#downloads a')].map((a) => a.download),
+  }));
+  return {status, ...shown};
+}
+
+const StripColours = (text) => text.replace(/\x1b\[[0-9;]*m/g, '');
+
+// The native program's files and standard output for the same run, typed by a script.
+function NativeRun(args) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'silver-lagoon-native-'));
+  try {
+    const data = path.join(site, 'data');
+    for (const name of readdirSync(data).filter((name) => name !== 'files.json')) {
+      copyFileSync(path.join(data, name), path.join(folder, name));
+    }
+    const stdout = execFileSync(native_program, args, {cwd: folder, encoding: 'utf8',
+                                                       stdio: ['ignore', 'pipe', 'inherit']});
+    return {stdout, end: readFileSync(path.join(folder, 'end.txt'))};
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// Runs of typed keys, each to its end; one at a time, since a page behind another is hidden.
+test('typed runs end', async (t) => {
+  await t.test('the box, the card through the worklet, Ctrl+F5, then q', async () => {
+    const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
+    await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+    // A larger box while the set-up waits for a key, nothing changing: the picture is made
+    // again, whole, at the new size, and stays 4:3.
+    const dialogue = await LitOnce(page, 0, 0.005);
+    await page.setViewport({width: 1100, height: 900});
+    const box = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      return {width: screen.clientWidth, height: screen.clientHeight};
+    });
+    const width = Math.floor(Math.min(box.width, box.height * 4 / 3));
+    await LitOnce(page, width, dialogue * 0.8);
+    const {height} = await page.evaluate(() => ({height: document.getElementById('canvas').height}));
+    assert.ok(Math.abs(width * 3 - height * 4) <= 4, `the canvas is ${width}x${height}, not 4:3`);
+
+    await page.focus('#canvas');
+    await Type(page, ['3', '5', '9', '8', '7', '3']);
+    await SceneShown(page);
+    await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
+
+    // Ctrl+F5 offers the screen as a PNG download.
+    await page.keyboard.down('Control');
+    await page.keyboard.press('F5');
+    await page.keyboard.up('Control');
+    const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
+                                            {timeout: kWaitMs});
+    const signature = await link.evaluate(async (a) =>
+      Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 8)));
+    assert.deepEqual(signature, [137, 80, 78, 71, 13, 10, 26, 10]);
+
+    await Type(page, ['q']);
+    assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
+                                            links: ['silver-lagoon-0001.png']});
+    await page.close();
+  });
+  await t.test('no sound, then Esc: the closing box the native program ends on', async () => {
+    const native = NativeRun(['--headless', '--keys', '3 0 +2 Esc', '--text-dump', 'end.txt']);
+    const page = await OpenPage('?args=' + encodeURIComponent('--text-dump end.txt'));
+    await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+    await page.focus('#canvas');
+    await Type(page, ['3', '0']);
+    await SceneShown(page);
+    await Type(page, ['Escape']);
+    assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
+                                            links: ['end.txt']});
+    const result = await Result(page);
+    assert.ok(Buffer.from(result.files['end.txt']).equals(native.end), 'end.txt differs');
+    // The page's standard output is a terminal, in colour: the same box's lines in it.
+    for (const line of native.stdout.split('\n').filter((line) => line.trim())) {
+      assert.ok(StripColours(result.stdout).includes(line), `standard output lacks "${line}"`);
+    }
+    await page.close();
+  });
 });
 
 test('no page logged an error', () => {
