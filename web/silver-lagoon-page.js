@@ -105,9 +105,45 @@
     audioContext = null;
   }
 
-  // --- keys: the page's own (Alt+Enter, Ctrl+F5), then the PC's ---
+  // --- the screen as text, for screen readers: the text screen's lines in a live region, a
+  // line element each, so that a reader speaks the lines that came (the next question, the
+  // closing box); written once the screen has been still a moment, not at every character ---
+  const reader = document.getElementById('reader');
+  const kGraphicsScreen = 'The lagoon scene, then the credits, on the graphics screen. ' +
+                          'Q or Esc ends the scene.';
+  const kStillMs = 250;
+  let readerLines = null;
+  let readerTimer = 0;
+
+  function WriteReader() {
+    clearTimeout(readerTimer);
+    readerTimer = 0;
+    if (readerLines === null) return;
+    const lines = readerLines;
+    readerLines = null;
+    const shown = reader.children;
+    let same = 0;
+    while (same < lines.length && same < shown.length && shown[same].textContent === lines[same]) {
+      ++same;
+    }
+    while (shown.length > same) shown[shown.length - 1].remove();
+    for (const line of lines.slice(same)) {
+      const element = document.createElement('div');
+      element.textContent = line;
+      reader.appendChild(element);
+    }
+  }
+
+  function ShowText(text) {
+    readerLines = text ? text.split('\n').filter((line) => line.trim()) : [kGraphicsScreen];
+    clearTimeout(readerTimer);
+    readerTimer = setTimeout(WriteReader, kStillMs);
+  }
+
+  // --- keys: the page's own (Alt+Enter, Ctrl+F5), then the PC's. Tab moves the focus as on
+  // any page (the demo never asks for it); Enter and Space work the focused button or link ---
   const kNamedKeys = {
-    Escape: 'Esc', Enter: 'Enter', Tab: 'Tab', Backspace: 'Backspace', ArrowUp: 'Up',
+    Escape: 'Esc', Enter: 'Enter', Backspace: 'Backspace', ArrowUp: 'Up',
     ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Home: 'Home', End: 'End',
     PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
   };
@@ -133,7 +169,8 @@
       ToggleFullscreen();
       return;
     }
-    if (!running) return;
+    if (!running || event.key === 'Tab') return;
+    if ((event.key === 'Enter' || event.key === ' ') && event.target.closest('button, a')) return;
     if (event.ctrlKey && event.key === 'F5') {
       event.preventDefault();
       worker.postMessage({type: 'screenshot'});
@@ -152,6 +189,7 @@
   // --- the run ---
   function End(message) {
     running = false;
+    WriteReader();
     AudioClose();
     for (const [name, bytes] of Object.entries(message.files)) {
       downloads.appendChild(DownloadLink(name, bytes));
@@ -173,6 +211,9 @@
         break;
       case 'frame':
         window.silverLagoonFrame = {width: message.width, height: message.height};  // for tests
+        break;
+      case 'text-screen':
+        ShowText(message.lines);
         break;
       case 'stderr':
         console.warn(message.line);

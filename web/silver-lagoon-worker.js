@@ -211,7 +211,8 @@ function Run(args, list, data) {
     slPage: {wantedPicture: WantedPicture, presentFrame: PresentFrame,
              presentPicture: PresentPicture, offerDownload: OfferDownload, yieldOnce: YieldOnce,
              nextFrame: NextFrame, audioOpen: AudioOpen, audioWanted: AudioWanted,
-             audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput},
+             audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput,
+             showText: (lines) => Tell({type: 'text-screen', lines})},
   };
   importScripts('silver-lagoon.js');
 }

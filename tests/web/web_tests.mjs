@@ -4,7 +4,8 @@
 // It loads without a console error; a --headless run writes what the native program writes,
 // byte for byte; a larger box gets the still set-up screen drawn again, whole and 4:3; typed keys
 // take a normal run to the scene on the canvas, the chosen card's music comes out of the audio
-// worklet, and a typed q or Esc takes the run to its end, its status and files offered.
+// worklet, and a typed q or Esc takes the run to its end, its status and files offered; the text
+// screen is mirrored as text for screen readers, and Tab moves the focus.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
@@ -131,6 +132,12 @@ async function EndShown(page) {
   return {status, ...shown};
 }
 
+// The live region a screen reader follows holds a line that has `text` in it.
+function ReaderHas(page, text) {
+  return page.waitForFunction((text) => [...document.querySelectorAll('#reader > div')].some(
+    (line) => line.textContent.includes(text)), {timeout: kWaitMs, polling: 100}, text);
+}
+
 const StripColours = (text) => text.replace(/\x1b\[[0-9;]*m/g, '');
 
 // The native program's files and standard output for the same run, typed by a script.
@@ -191,12 +198,19 @@ test('typed runs end', async (t) => {
     const native = NativeRun(['--headless', '--keys', '3 0 +2 Esc', '--text-dump', 'end.txt']);
     const page = await OpenPage('?args=' + encodeURIComponent('--text-dump end.txt'));
     await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+    await ReaderHas(page, "What's your system's CPU?");
+    await ReaderHas(page, '3. Pentium 60');
     await page.focus('#canvas');
-    await Type(page, ['3', '0']);
+    await Type(page, ['3']);
+    await ReaderHas(page, 'Select your sound card:');
+    await ReaderHas(page, '0. NO SOUND');
+    await Type(page, ['0']);
     await SceneShown(page);
+    await ReaderHas(page, 'Q or Esc ends the scene');
     await Type(page, ['Escape']);
     assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
                                             links: ['end.txt']});
+    await ReaderHas(page, "Quillo3's first demo! 1997");
     const result = await Result(page);
     assert.ok(Buffer.from(result.files['end.txt']).equals(native.end), 'end.txt differs');
     // The page's standard output is a terminal, in colour: the same box's lines in it.
@@ -205,6 +219,24 @@ test('typed runs end', async (t) => {
     }
     await page.close();
   });
+});
+
+test('Tab and Shift+Tab move the focus, which shows', async () => {
+  const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  const Focused = () => page.evaluate(() => {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    return {id: element.id, ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2};
+  });
+  await page.focus('#canvas');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await Focused(), {id: 'fullscreen', ring: true});
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.deepEqual(await Focused(), {id: 'canvas', ring: true});
+  await page.close();
 });
 
 test('no page logged an error', () => {

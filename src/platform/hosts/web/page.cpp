@@ -5,9 +5,12 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/hosts/text_keys.hpp"
 #include "platform/key_script.hpp"
+#include "platform/vga/cp437.hpp"
 
 // The JavaScript side lives in Module.slPage, set up by the page's worker before the program
 // starts (web/silver-lagoon-worker.js).
@@ -48,6 +51,9 @@ EM_JS(void, sl_page_audio_queue, (const std::int16_t* samples, int count), {
 });
 EM_JS(void, sl_page_audio_close, (), {
   Module.slPage.audioClose();
+});
+EM_JS(void, sl_page_show_text, (const char* lines), {
+  Module.slPage.showText(UTF8ToString(lines));
 });
 // The oldest input the page queued: its kind (0 when none is left) and its text in `text`.
 EM_JS(int, sl_page_next_input, (char* text, int size), {
@@ -95,6 +101,22 @@ void QueueAudio(std::span<const std::int16_t> interleaved) {
   sl_page_audio_queue(interleaved.data(), static_cast<int>(interleaved.size()));
 }
 void ClosePageAudio() { sl_page_audio_close(); }
+
+void TextMirror::Update(const vga::Vga& vga) {
+  std::string lines;
+  if (vga.mode() == vga::VideoMode::Text) {
+    for (int row = 0; row < vga::kTextRows; ++row) {
+      for (int column = 0; column < vga::kTextColumns; ++column) {
+        vga::AppendUtf8(lines, vga::Cp437ToUnicode(vga.cell(row, column).code));
+      }
+      while (!lines.empty() && lines.back() == ' ') lines.pop_back();
+      lines += '\n';
+    }
+  }
+  if (sent_ == lines) return;
+  sl_page_show_text(lines.c_str());
+  sent_ = std::move(lines);
+}
 
 // The page queues its keys for the program to take here: a call into the program while it
 // waits for a frame would start a second Asyncify run and leave the first one unfinished.

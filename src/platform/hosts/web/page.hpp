@@ -10,6 +10,7 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/vga/sharp_scaler.hpp"
+#include "platform/vga/vga.hpp"
 
 namespace platform::hosts::web {
 
@@ -46,6 +47,16 @@ void OpenPageAudio(int rate_hz, int channels);
 int AudioFramesWanted();
 void QueueAudio(std::span<const std::int16_t> interleaved);
 void ClosePageAudio();
+
+// The text screen as text for the page's live region, which a screen reader reads out: its
+// lines, blanks trimmed, sent whenever they change; in graphics mode, no lines.
+class TextMirror {
+ public:
+  void Update(const vga::Vga& vga);
+
+ private:
+  std::optional<std::string> sent_;
+};
 
 // What the page's key handlers queued in the worker since the host last looked.
 struct PageInput {
