@@ -64,7 +64,16 @@
                                  top: `${Math.floor((height - h) / 2) / dpr}px`});
     return {width: w, height: h};
   }
-  function Replace() { worker.postMessage({type: 'box', box: Place()}); }
+  let placed = {width: 0, height: 0};
+  function Replace() {
+    const box = Place();
+    if (box.width === placed.width && box.height === placed.height) return;
+    placed = box;
+    worker.postMessage({type: 'box', box});
+  }
+  // The box is what the bar leaves, and the bar's height changes as its line wraps: the box's
+  // own size decides, not the window's. The window's resize stays for a change of pixel ratio.
+  new ResizeObserver(Replace).observe(box);
   window.addEventListener('resize', Replace);
   document.addEventListener('fullscreenchange', Replace);
 
@@ -252,5 +261,6 @@
     return;
   }
   const offscreen = canvas.transferControlToOffscreen();
-  worker.postMessage({type: 'start', args, canvas: offscreen, box: Place()}, [offscreen]);
+  placed = Place();
+  worker.postMessage({type: 'start', args, canvas: offscreen, box: placed}, [offscreen]);
 })();

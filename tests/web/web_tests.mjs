@@ -239,6 +239,26 @@ test('Tab and Shift+Tab move the focus, which shows', async () => {
   await page.close();
 });
 
+test('the picture keeps to the box the bar leaves as the bar grows', async () => {
+  const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
+  await page.setViewport({width: 640, height: 400});
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  // A status that wraps to a few lines: the box, as high as the picture, shrinks, and the
+  // picture follows it.
+  await page.evaluate(() => {
+    document.getElementById('status').textContent += ' A longer line.'.repeat(20);
+  });
+  const fits = () => {
+    const picture = document.getElementById('canvas').getBoundingClientRect();
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    return bar.height > 60 && picture.bottom <= bar.top + 0.5 && picture.top >= screen.top - 0.5 &&
+        Math.abs(Math.min(screen.width, screen.height * 4 / 3) - picture.width) <= 1;
+  };
+  await page.waitForFunction(fits, {timeout: kWaitMs, polling: 'raf'});
+  await page.close();
+});
+
 test('no page logged an error', () => {
   assert.deepEqual(console_errors, []);
 });
