@@ -195,6 +195,15 @@
     }
   });
 
+  // --- offline and installed: the service worker keeps the site once the program runs, so
+  // that its fetches do not compete with the first frame's ---
+  function KeepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('service-worker.js').catch((error) => {
+      console.warn(`The page will not start offline: ${error.message}`);
+    });
+  }
+
   // --- the run ---
   function End(message) {
     running = false;
@@ -214,6 +223,7 @@
     switch (message.type) {
       case 'started':
         running = true;
+        KeepForOffline();
         statusLine.textContent = message.headless ? 'Running headless…'
             : 'Type to answer the set-up; Alt+Enter: fullscreen, Ctrl+F5: screenshot.';
         canvas.focus();

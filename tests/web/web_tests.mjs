@@ -24,7 +24,7 @@ let served = null;
 let chromium = null;
 const console_errors = [];
 
-async function OpenPage(query) {
+async function OpenPage(query, url = served.url) {
   const page = await chromium.browser.newPage();
   // A download the page offers is refused: nothing is written outside the test's folders.
   await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'deny'});
@@ -33,7 +33,7 @@ async function OpenPage(query) {
   });
   page.on('pageerror', (error) => console_errors.push(`${query}: ${error.message}`));
   page.on('requestfailed', (request) => console_errors.push(`${query}: ${request.url()} failed`));
-  await page.goto(served.url + 'index.html' + query, {waitUntil: 'load'});
+  await page.goto(url + 'index.html' + query, {waitUntil: 'load'});
   return page;
 }
 
@@ -256,6 +256,33 @@ test('the picture keeps to the box the bar leaves as the bar grows', async () =>
         Math.abs(Math.min(screen.width, screen.height * 4 / 3) - picture.width) <= 1;
   };
   await page.waitForFunction(fits, {timeout: kWaitMs, polling: 'raf'});
+  await page.close();
+});
+
+test('the page installs, and after one load starts again with its server stopped', async () => {
+  const own = await Serve(site);  // an origin of its own, with no service worker yet
+  const args = '--headless --keys "3 0 +2 q" --text-dump end.txt';
+  const page = await OpenPage('?args=' + encodeURIComponent(args), own.url);
+  const first = await Result(page);
+  assert.equal(first.status, 0);
+  // The service worker is active once it has kept the whole site.
+  await page.evaluate((wait_ms) => Promise.race([navigator.serviceWorker.ready, new Promise(
+    (_, reject) => setTimeout(() => reject(new Error('no service worker became active')), wait_ms))]),
+                      kWaitMs);
+  // The browser finds the page installable: a manifest without errors, its icons, the worker.
+  const session = await page.createCDPSession();
+  const manifest = await session.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, []);
+  const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  await new Promise((resolve) => {
+    own.server.close(resolve);
+    own.server.closeAllConnections();
+  });
+  await page.reload({waitUntil: 'load'});
+  const again = await Result(page);
+  assert.equal(again.status, 0);
+  assert.deepEqual(again.files, first.files);
   await page.close();
 });
 
