@@ -204,6 +204,11 @@
     });
   }
 
+  // --- a hidden tab: the program and its music go on, the worker stops drawing ---
+  document.addEventListener('visibilitychange', () => {
+    worker.postMessage({type: 'visible', visible: !document.hidden});
+  });
+
   // --- the run ---
   function End(message) {
     running = false;
@@ -230,6 +235,9 @@
         break;
       case 'frame':
         window.silverLagoonFrame = {width: message.width, height: message.height};  // for tests
+        break;
+      case 'shown-again':
+        window.silverLagoonHidden = {draws: message.hidden_draws};  // for tests
         break;
       case 'text-screen':
         ShowText(message.lines);
@@ -272,5 +280,6 @@
   }
   const offscreen = canvas.transferControlToOffscreen();
   placed = Place();
-  worker.postMessage({type: 'start', args, canvas: offscreen, box: placed}, [offscreen]);
+  worker.postMessage({type: 'start', args, canvas: offscreen, box: placed,
+                      visible: !document.hidden}, [offscreen]);
 })();

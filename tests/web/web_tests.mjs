@@ -179,6 +179,25 @@ test('typed runs end', async (t) => {
     await SceneShown(page);
     await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
 
+    // Another tab in front hides this one: nothing is drawn, the program goes on and keeps the
+    // worklet fed as it plays; shown again, the canvas has the scene at once.
+    const front = await chromium.browser.newPage();
+    const polling = {timeout: kWaitMs, polling: 100};  // a hidden page has no animation frames
+    await page.waitForFunction(() => document.hidden, polling);
+    const hidden_at = await page.evaluate(() => window.silverLagoonAudio);
+    const heard = await page.waitForFunction((at) => {
+      const now = window.silverLagoonAudio;
+      return now.played - at.played > 65536 && {played: now.played - at.played, fed: now.fed - at.fed};
+    }, polling, hidden_at).then((handle) => handle.jsonValue());
+    assert.ok(heard.fed > heard.played * 0.75, `${heard.fed} frames fed while ${heard.played} played`);
+    await page.bringToFront();
+    await front.close();
+    const {draws} = await page.waitForFunction(() => window.silverLagoonHidden, polling)
+        .then((handle) => handle.jsonValue());
+    assert.equal(draws, 0);
+    await LitOnce(page, 0, 0.1);
+    await page.focus('#canvas');
+
     // Ctrl+F5 offers the screen as a PNG download.
     await page.keyboard.down('Control');
     await page.keyboard.press('F5');
