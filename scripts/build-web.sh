@@ -105,8 +105,8 @@ cmake --build "$out/cmake" --target silver-lagoon
 site=$out/site
 rm -rf "$site.new"
 mkdir -p "$site.new/data"
-cp web/index.html web/silver-lagoon-page.js web/silver-lagoon-worker.js web/mix-worklet.js \
-  web/service-worker.js web/silver-lagoon.webmanifest "$site.new/"
+cp web/index.html web/silver-lagoon-keys.js web/silver-lagoon-page.js web/silver-lagoon-worker.js \
+  web/mix-worklet.js web/service-worker.js web/silver-lagoon.webmanifest "$site.new/"
 # The installed page's icons: the wave the desktop icons show, at the sizes phones ask for.
 for size in 192 512; do
   build/tools/make_icon build/packaging/scene.png "$site.new/icon-$size.png" "$size" 56 36 128

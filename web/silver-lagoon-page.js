@@ -114,6 +114,23 @@
     audioContext = null;
   }
 
+  // --- the on-screen keys (silver-lagoon-keys.js): shown on a touch screen, and to anyone
+  // who asks with the bar's button; a touch anywhere shows them too ---
+  const onscreen = document.getElementById('onscreen');
+  const keysShown = document.getElementById('keys-shown');
+  const keys = SilverLagoonKeys(onscreen, (text) => {
+    if (running) worker.postMessage({type: 'text', text});
+  });
+  function ShowKeys(shown) {
+    onscreen.hidden = !shown;
+    keysShown.setAttribute('aria-pressed', String(shown));
+  }
+  ShowKeys(window.matchMedia('(any-pointer: coarse)').matches);
+  keysShown.addEventListener('click', () => ShowKeys(onscreen.hidden));
+  document.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch' && onscreen.hidden) ShowKeys(true);
+  });
+
   // --- the screen as text, for screen readers: the text screen's lines in a live region, a
   // line element each, so that a reader speaks the lines that came (the next question, the
   // closing box); written once the screen has been still a moment, not at every character ---
@@ -121,15 +138,16 @@
   const kGraphicsScreen = 'The lagoon scene, then the credits, on the graphics screen. ' +
                           'Q or Esc ends the scene.';
   const kStillMs = 250;
-  let readerLines = null;
-  let readerTimer = 0;
+  let screenLines;  // the lines to write, null for the graphics screen, undefined for none
+  let screenTimer = 0;
 
-  function WriteReader() {
-    clearTimeout(readerTimer);
-    readerTimer = 0;
-    if (readerLines === null) return;
-    const lines = readerLines;
-    readerLines = null;
+  function WriteScreen() {
+    clearTimeout(screenTimer);
+    screenTimer = 0;
+    if (screenLines === undefined) return;
+    keys.Screen(screenLines);
+    const lines = screenLines || [kGraphicsScreen];
+    screenLines = undefined;
     const shown = reader.children;
     let same = 0;
     while (same < lines.length && same < shown.length && shown[same].textContent === lines[same]) {
@@ -144,9 +162,9 @@
   }
 
   function ShowText(text) {
-    readerLines = text ? text.split('\n').filter((line) => line.trim()) : [kGraphicsScreen];
-    clearTimeout(readerTimer);
-    readerTimer = setTimeout(WriteReader, kStillMs);
+    screenLines = text ? text.split('\n').filter((line) => line.trim()) : null;
+    clearTimeout(screenTimer);
+    screenTimer = setTimeout(WriteScreen, kStillMs);
   }
 
   // --- keys: the page's own (Alt+Enter, Ctrl+F5), then the PC's. Tab moves the focus as on
@@ -171,8 +189,18 @@
     canvas.focus();
   });
 
-  document.addEventListener('keydown', (event) => {
+  document.getElementById('screenshot').addEventListener('click', () => {
+    if (running) worker.postMessage({type: 'screenshot'});
+  });
+
+  // The sound starts at the first key or tap after its context was made, as browsers allow.
+  function ResumeAudio() {
     if (audioContext && audioContext.state === 'suspended') audioContext.resume();
+  }
+  for (const name of ['pointerdown', 'click']) document.addEventListener(name, ResumeAudio);
+
+  document.addEventListener('keydown', (event) => {
+    ResumeAudio();
     if (event.altKey && event.key === 'Enter') {
       event.preventDefault();
       ToggleFullscreen();
@@ -212,7 +240,8 @@
   // --- the run ---
   function End(message) {
     running = false;
-    WriteReader();
+    WriteScreen();
+    keys.End();
     AudioClose();
     for (const [name, bytes] of Object.entries(message.files)) {
       downloads.appendChild(DownloadLink(name, bytes));
@@ -230,7 +259,7 @@
         running = true;
         KeepForOffline();
         statusLine.textContent = message.headless ? 'Running headless…'
-            : 'Type to answer the set-up; Alt+Enter: fullscreen, Ctrl+F5: screenshot.';
+            : 'Type or tap the answers; Alt+Enter: fullscreen, Ctrl+F5: screenshot.';
         canvas.focus();
         break;
       case 'frame':

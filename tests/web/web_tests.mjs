@@ -5,13 +5,16 @@
 // byte for byte; a larger box gets the still set-up screen drawn again, whole and 4:3; typed keys
 // take a normal run to the scene on the canvas, the chosen card's music comes out of the audio
 // worklet, and a typed q or Esc takes the run to its end, its status and files offered; the text
-// screen is mirrored as text for screen readers, and Tab moves the focus.
+// screen is mirrored as text for screen readers, Tab moves the focus, and on a phone the
+// on-screen keys take a run to its end by taps alone.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
+
+import {KnownDevices} from 'puppeteer-core';
 
 import {LaunchChromium} from './browser.mjs';
 import {Serve} from '../../scripts/serve-web.mjs';
@@ -24,8 +27,10 @@ let served = null;
 let chromium = null;
 const console_errors = [];
 
-async function OpenPage(query, url = served.url) {
+// `prepare(page)` runs before the page loads (an emulated phone, ...).
+async function OpenPage(query, url = served.url, prepare = async () => {}) {
   const page = await chromium.browser.newPage();
+  await prepare(page);
   // A download the page offers is refused: nothing is written outside the test's folders.
   await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'deny'});
   page.on('console', (message) => {
@@ -255,6 +260,50 @@ test('Tab and Shift+Tab move the focus, which shows', async () => {
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
   assert.deepEqual(await Focused(), {id: 'canvas', ring: true});
+
+  // The on-screen keys, asked for from the bar, come next after the picture.
+  assert.ok(await page.$eval('#onscreen', (strip) => strip.hidden));
+  await page.focus('#keys-shown');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('::-p-aria(3 Pentium 60)', {visible: true, timeout: kWaitMs});
+  await page.focus('#canvas');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+               '1 Slower than a 486');
+  await page.close();
+});
+
+test('on a phone, taps alone answer the set-up, quit the scene and reach the end', async () => {
+  const page = await OpenPage('', served.url, async (phone) => {
+    await phone.emulate(KnownDevices['iPhone 13']);  // 390x844, touch
+    await phone.evaluateOnNewDocument(() => {
+      window.keysPressed = 0;
+      document.addEventListener('keydown', () => ++window.keysPressed, true);
+    });
+  });
+  const Tap = async (name) => {
+    const key = await page.waitForSelector(`::-p-aria(${name})`, {visible: true, timeout: kWaitMs});
+    await key.tap();
+  };
+  await Tap('3 Pentium 60');
+  await Tap('0 NO SOUND');
+  await SceneShown(page);
+  await page.waitForSelector('::-p-aria(Q quit the scene)', {visible: true, timeout: kWaitMs});
+  // The keys and the bar sit below the picture, never on it.
+  const overlaps = await page.evaluate(() => {
+    const picture = document.getElementById('canvas').getBoundingClientRect();
+    return [...document.querySelectorAll('button')].filter((button) => {
+      const r = button.getBoundingClientRect();
+      return r.bottom > picture.top && r.top < picture.bottom && r.right > picture.left &&
+          r.left < picture.right;
+    }).map((button) => button.textContent);
+  });
+  assert.deepEqual(overlaps, []);
+  await Tap('Q quit the scene');
+  assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
+                                          links: []});
+  assert.equal(await page.$$eval('#onscreen .key', (keys) => keys.length), 0);
+  assert.equal(await page.evaluate(() => window.keysPressed), 0);
   await page.close();
 });
 
