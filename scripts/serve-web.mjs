@@ -108,7 +108,14 @@ function Answer(root, request, response) {
     response.end();
     return;
   }
-  createReadStream(sent.file).on('error', () => response.destroy()).pipe(response);
+  if (sent.stat.size === 0) {
+    response.end();
+    return;
+  }
+  // No byte past the length announced, even when the file grows while it goes out: on a
+  // connection kept open, one more would be read as the start of the next answer.
+  createReadStream(sent.file, {start: 0, end: sent.stat.size - 1})
+      .on('error', () => response.destroy()).pipe(response);
 }
 
 // The addresses other machines reach this one at, as the page's address on each.

@@ -41,6 +41,7 @@ before(async () => {
   writeFileSync(path.join(site, 'page.js'), 'plain');
   writeFileSync(path.join(site, 'page.js.br'), 'brotli');
   writeFileSync(path.join(site, 'data', 'tune.gdm'), 'tune');
+  writeFileSync(path.join(site, 'empty.txt'), '');
   writeFileSync(path.join(outside, 'secret.txt'), 'secret');
   symlinkSync(path.join(outside, 'secret.txt'), path.join(site, 'secret.txt'));
   symlinkSync(outside, path.join(site, 'elsewhere'));
@@ -61,6 +62,7 @@ test('what is served and what is refused', async () => {
     {path: '/', status: 200, body: '<p>page</p>'},
     {path: '/data/tune.gdm', status: 200, body: 'tune'},
     {path: '/tune-link.gdm', status: 200, body: 'tune'},  // a symlink that stays inside
+    {path: '/empty.txt', status: 200, body: ''},
     {path: '/secret.txt', status: 404},
     {path: '/elsewhere/secret.txt', status: 404},
     {path: '/../outside/secret.txt', status: 404},
