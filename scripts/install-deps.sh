@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev li
           libgtest-dev libebur128-dev libfftw3-dev xvfb xauth openmpt123 xmp clang libclang-rt-dev
           dpkg-dev debhelper lintian desktop-file-utils appstream man-db
           libchafa-dev libvterm-dev
-          emscripten chromium nodejs)
+          emscripten chromium firefox-esr nodejs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page in a real browser:
+// The page in a real browser, chromium or (SL_WEB_BROWSER=firefox) firefox:
 //   SL_WEB_SITE=build-web/site SL_NATIVE_PROGRAM=build/data/silver-lagoon node --test web_tests.mjs
 // It loads without a console error; a --headless run writes what the native program writes,
 // byte for byte; a larger box gets the still set-up screen drawn again, whole and 4:3; typed keys
@@ -16,23 +16,27 @@ import {after, before, test} from 'node:test';
 
 import {KnownDevices} from 'puppeteer-core';
 
-import {LaunchChromium} from './browser.mjs';
+import {LaunchBrowser} from './browser.mjs';
 import {Serve} from '../../scripts/serve-web.mjs';
 
 const site = process.env.SL_WEB_SITE;
+const browser_name = process.env.SL_WEB_BROWSER || 'chromium';  // or firefox
 const native_program = process.env.SL_NATIVE_PROGRAM;
 const kWaitMs = 60000;  // a safety net only: every wait ends on a page event
 
 let served = null;
-let chromium = null;
+let browser = null;
 const console_errors = [];
 
 // `prepare(page)` runs before the page loads (an emulated phone, ...).
 async function OpenPage(query, url = served.url, prepare = async () => {}) {
-  const page = await chromium.browser.newPage();
+  const page = await browser.browser.newPage();
   await prepare(page);
-  // A download the page offers is refused: nothing is written outside the test's folders.
-  await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'deny'});
+  // A download the page offers is refused (firefox keeps it in the profile's own folder):
+  // nothing is written outside the test's folders.
+  if (browser_name === 'chromium') {
+    await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'deny'});
+  }
   page.on('console', (message) => {
     if (message.type() === 'error') console_errors.push(`${query}: ${message.text()}`);
   });
@@ -55,11 +59,11 @@ async function Result(page) {
 
 before(async () => {
   served = await Serve(site);
-  chromium = await LaunchChromium();
+  browser = await LaunchBrowser(browser_name);
 });
 
 after(async () => {
-  if (chromium) await chromium.close();
+  if (browser) await browser.close();
   if (served) served.server.close();
 });
 
@@ -103,6 +107,7 @@ test('a bad command line in the address ends with status 2', async () => {
 function LitOnce(page, width, least) {
   return page.waitForFunction((width, least) => {
     const canvas = document.getElementById('canvas');
+    window.litSeen = {width: canvas.width, height: canvas.height, share: null};
     if (width && canvas.width !== width) return false;
     const copy = document.createElement('canvas');
     copy.width = canvas.width;
@@ -113,8 +118,13 @@ function LitOnce(page, width, least) {
     let lit = 0;
     for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 48;
     const share = lit / (pixels.length / 4);
+    window.litSeen.share = share;
     return share > least && share;
-  }, {timeout: kWaitMs, polling: 250}, width, least).then((share) => share.jsonValue());
+  }, {timeout: kWaitMs, polling: 250}, width, least).then((share) => share.jsonValue(), async () => {
+    const seen = await page.evaluate(() => window.litSeen);
+    throw new Error(`the canvas never had ${least} of ${width || 'its'} pixels lit: last ` +
+                    `${seen.width}x${seen.height}, ${seen.share} lit`);
+  });
 }
 
 async function Type(page, keys) {
@@ -125,6 +135,18 @@ async function Type(page, keys) {
 async function SceneShown(page) {
   await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: kWaitMs});
   await LitOnce(page, 0, 0.1);
+}
+
+// Whether the browser plays sound here at all, once a key has been pressed: firefox without an
+// audio device never starts a context.
+function PlaysSound(page) {
+  return page.evaluate(async () => {
+    const context = new AudioContext();
+    const started = await Promise.race([context.resume().then(() => true),
+                                        new Promise((resolve) => setTimeout(resolve, 2000, false))]);
+    context.close();
+    return started;
+  });
 }
 
 // The run has ended as the page tells it: the status line, the files offered as links.
@@ -163,38 +185,50 @@ function NativeRun(args) {
 
 // Runs of typed keys, each to its end; one at a time, since a page behind another is hidden.
 test('typed runs end', async (t) => {
-  await t.test('the box, the card through the worklet, Ctrl+F5, then q', async () => {
+  await t.test('the box, the card through the worklet, Ctrl+F5, then q', async (run) => {
     const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
     await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
     // A larger box while the set-up waits for a key, nothing changing: the picture is made
     // again, whole, at the new size, and stays 4:3.
     const dialogue = await LitOnce(page, 0, 0.005);
     await page.setViewport({width: 1100, height: 900});
+    await page.waitForFunction(() => window.innerWidth === 1100, {timeout: kWaitMs, polling: 50});
     const box = await page.evaluate(() => {
       const screen = document.getElementById('screen');
       return {width: screen.clientWidth, height: screen.clientHeight};
     });
     const width = Math.floor(Math.min(box.width, box.height * 4 / 3));
-    await LitOnce(page, width, dialogue * 0.8);
+    // Smoothing lights a share that depends on the scale (near 1:1 a glyph's edges spread over
+    // two pixels): half of it tells a whole picture from a cleared canvas with a few rows on it.
+    await LitOnce(page, width, dialogue * 0.5);
     const {height} = await page.evaluate(() => ({height: document.getElementById('canvas').height}));
     assert.ok(Math.abs(width * 3 - height * 4) <= 4, `the canvas is ${width}x${height}, not 4:3`);
 
     await page.focus('#canvas');
     await Type(page, ['3', '5', '9', '8', '7', '3']);
     await SceneShown(page);
-    await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
+    const sound = await PlaysSound(page);
+    if (sound) {
+      await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
+    } else {
+      run.diagnostic(`${browser_name} plays no sound on this machine: the music is not checked`);
+    }
 
     // Another tab in front hides this one: nothing is drawn, the program goes on and keeps the
     // worklet fed as it plays; shown again, the canvas has the scene at once.
-    const front = await chromium.browser.newPage();
+    const front = await browser.browser.newPage();
     const polling = {timeout: kWaitMs, polling: 100};  // a hidden page has no animation frames
     await page.waitForFunction(() => document.hidden, polling);
-    const hidden_at = await page.evaluate(() => window.silverLagoonAudio);
-    const heard = await page.waitForFunction((at) => {
-      const now = window.silverLagoonAudio;
-      return now.played - at.played > 65536 && {played: now.played - at.played, fed: now.fed - at.fed};
-    }, polling, hidden_at).then((handle) => handle.jsonValue());
-    assert.ok(heard.fed > heard.played * 0.75, `${heard.fed} frames fed while ${heard.played} played`);
+    if (sound) {
+      const hidden_at = await page.evaluate(() => window.silverLagoonAudio);
+      const heard = await page.waitForFunction((at) => {
+        const now = window.silverLagoonAudio;
+        return now.played - at.played > 65536 &&
+            {played: now.played - at.played, fed: now.fed - at.fed};
+      }, polling, hidden_at).then((handle) => handle.jsonValue());
+      assert.ok(heard.fed > heard.played * 0.75,
+                `${heard.fed} frames fed while ${heard.played} played`);
+    }
     await page.bringToFront();
     await front.close();
     const {draws} = await page.waitForFunction(() => window.silverLagoonHidden, polling)
@@ -285,6 +319,10 @@ test('on a phone, taps alone answer the set-up, quit the scene and reach the end
     const key = await page.waitForSelector(`::-p-aria(${name})`, {visible: true, timeout: kWaitMs});
     await key.tap();
   };
+  // The first touch shows the keys where the browser does not say it is a touch screen
+  // (firefox, emulating the phone's size only).
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  await page.touchscreen.tap(100, 100);
   await Tap('3 Pentium 60');
   await Tap('0 NO SOUND');
   await SceneShown(page);
@@ -337,12 +375,14 @@ test('the page installs, and after one load starts again with its server stopped
   await page.evaluate((wait_ms) => Promise.race([navigator.serviceWorker.ready, new Promise(
     (_, reject) => setTimeout(() => reject(new Error('no service worker became active')), wait_ms))]),
                       kWaitMs);
-  // The browser finds the page installable: a manifest without errors, its icons, the worker.
-  const session = await page.createCDPSession();
-  const manifest = await session.send('Page.getAppManifest');
-  assert.deepEqual(manifest.errors, []);
-  const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
-  assert.deepEqual(installabilityErrors, []);
+  // Chromium finds the page installable: a manifest without errors, its icons, the worker.
+  if (browser_name === 'chromium') {
+    const session = await page.createCDPSession();
+    const manifest = await session.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+  }
   await new Promise((resolve) => {
     own.server.close(resolve);
     own.server.closeAllConnections();
