@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page around the program: its options from the address, the canvas's place, the keys,
+// The page around the program: its options from the address, the canvas's place, the keys
+// (typed, and on screen), the screen as text for screen readers, the service worker,
 // the sound's context, the files offered, and window.silverLagoonDone for tests and scripts.
 // The program runs in silver-lagoon-worker.js, which draws the canvas itself.
 'use strict';
