@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A small static server for the page's folder:
-//   node scripts/serve-web.mjs [--lan] FOLDER [PORT]   (./run.sh --web; the browser tests import it)
+//   node scripts/serve-web.mjs [--lan] FOLDER [PORT]
+// (./run.sh --web; the browser tests import it).
 // On the loopback address only, unless --lan asks for every interface (to open the page on a
 // phone on the same network); then it prints the addresses to open. Only regular files whose
 // real place, symlinks resolved, is inside FOLDER are served. A file's NAME.br or NAME.gz made
@@ -46,8 +47,10 @@ function Accepted(header) {
 
 // One version of one representation: its size and time, and the encoding (the .br and the
 // plain file are two representations of one address).
-const EntityTag = (stat, encoding) =>
-  `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}${encoding ? '-' + encoding : ''}"`;
+function EntityTag(stat, encoding) {
+  const version = `${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}`;
+  return `"${version}${encoding ? '-' + encoding : ''}"`;
+}
 
 // Whether the request already holds this version: If-None-Match decides when given, else
 // If-Modified-Since, to the second as HTTP dates go.
@@ -150,7 +153,8 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   } catch { /* no such folder: the usage below */ }
   if (!folder || folder.startsWith('-') || rest.length > 0 || !/^\d+$/.test(port) || !root ||
       !FileInside(root, path.join(root, 'index.html'))) {
-    console.error('usage: node scripts/serve-web.mjs [--lan] FOLDER [PORT] (FOLDER holding index.html)');
+    console.error('usage: node scripts/serve-web.mjs [--lan] FOLDER [PORT]' +
+                  ' (FOLDER holding index.html)');
     process.exit(2);
   }
   Serve(folder, Number(port), {lan}).then(({url, network_urls}) => {

@@ -60,7 +60,9 @@ class MixPlayer extends AudioWorkletProcessor {
     this.peak = peak;
     this.played += frames;
     if (this.feed && this.played % (128 * 16) === 0) this.feed.postMessage({played: this.played});
-    if (this.played % (128 * 64) === 0) this.port.postMessage({peak, played: this.played, fed: this.fed});
+    if (this.played % (128 * 64) === 0) {
+      this.port.postMessage({peak, played: this.played, fed: this.fed});
+    }
     return true;
   }
 }

@@ -192,7 +192,8 @@ const kMostQueuedInputs = 64;  // more than the PC's keyboard buffer holds
 const queuedInputs = [];
 
 function QueueInput(kind, text) {
-  if (running && queuedInputs.length < kMostQueuedInputs) queuedInputs.push({kind, text: String(text)});
+  if (!running || queuedInputs.length >= kMostQueuedInputs) return;
+  queuedInputs.push({kind, text: String(text)});
 }
 const NextInput = () => queuedInputs.shift();
 
@@ -279,7 +280,8 @@ onmessage = (event) => {
       break;
     case 'box':
       box = message.box;
-      if (framed && visible) DrawFrame();  // a picture is made again by the program at its next frame
+      // A frame is drawn again here; a picture is made again by the program at its next frame.
+      if (framed && visible) DrawFrame();
       break;
     case 'audio-feed':
       AudioFeed(message.port, message.serial);

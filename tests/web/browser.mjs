@@ -32,7 +32,8 @@ export async function LaunchBrowser(name = 'chromium', extra_args = []) {
       args: extra_args, protocolTimeout: 120000,
       extraPrefsFirefox: {
         'browser.download.folderList': 2, 'browser.download.dir': downloads,
-        'browser.download.useDownloadDir': true, 'browser.download.start_downloads_in_tmp_dir': false,
+        'browser.download.useDownloadDir': true,
+        'browser.download.start_downloads_in_tmp_dir': false,
       },
     });
   } else {

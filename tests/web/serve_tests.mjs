@@ -87,7 +87,8 @@ test('a version the browser holds gets 304, each encoding its own', async () => 
   const brotli = await Get('/page.js', {'Accept-Encoding': 'gzip, br'});
   assert.deepEqual([plain.body, brotli.body, brotli.headers['content-encoding']],
                    ['plain', 'brotli', 'br']);
-  assert.ok(plain.headers.etag && brotli.headers.etag && plain.headers.etag !== brotli.headers.etag);
+  assert.ok(plain.headers.etag && brotli.headers.etag);
+  assert.notEqual(plain.headers.etag, brotli.headers.etag);
   assert.ok(plain.headers['last-modified']);
 
   const cases = [

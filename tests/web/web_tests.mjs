@@ -120,11 +120,13 @@ function LitOnce(page, width, least) {
     const share = lit / (pixels.length / 4);
     window.litSeen.share = share;
     return share > least && share;
-  }, {timeout: kWaitMs, polling: 250}, width, least).then((share) => share.jsonValue(), async () => {
-    const seen = await page.evaluate(() => window.litSeen);
-    throw new Error(`the canvas never had ${least} of ${width || 'its'} pixels lit: last ` +
-                    `${seen.width}x${seen.height}, ${seen.share} lit`);
-  });
+  }, {timeout: kWaitMs, polling: 250}, width, least).then(
+    (share) => share.jsonValue(),
+    async () => {
+      const seen = await page.evaluate(() => window.litSeen);
+      throw new Error(`the canvas never had ${least} of ${width || 'its'} pixels lit: last ` +
+                      `${seen.width}x${seen.height}, ${seen.share} lit`);
+    });
 }
 
 async function Type(page, keys) {
@@ -142,8 +144,8 @@ async function SceneShown(page) {
 function PlaysSound(page) {
   return page.evaluate(async () => {
     const context = new AudioContext();
-    const started = await Promise.race([context.resume().then(() => true),
-                                        new Promise((resolve) => setTimeout(resolve, 2000, false))]);
+    const given_up = new Promise((resolve) => setTimeout(resolve, 2000, false));
+    const started = await Promise.race([context.resume().then(() => true), given_up]);
     context.close();
     return started;
   });
@@ -285,7 +287,8 @@ test('Tab and Shift+Tab move the focus, which shows', async () => {
   const Focused = () => page.evaluate(() => {
     const element = document.activeElement;
     const style = getComputedStyle(element);
-    return {id: element.id, ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2};
+    const ring = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+    return {id: element.id, ring};
   });
   await page.focus('#canvas');
   await page.keyboard.press('Tab');
@@ -372,9 +375,11 @@ test('the page installs, and after one load starts again with its server stopped
   const first = await Result(page);
   assert.equal(first.status, 0);
   // The service worker is active once it has kept the whole site.
-  await page.evaluate((wait_ms) => Promise.race([navigator.serviceWorker.ready, new Promise(
-    (_, reject) => setTimeout(() => reject(new Error('no service worker became active')), wait_ms))]),
-                      kWaitMs);
+  await page.evaluate((wait_ms) => Promise.race([
+    navigator.serviceWorker.ready,
+    new Promise((_, reject) =>
+      setTimeout(() => reject(new Error('no service worker became active')), wait_ms)),
+  ]), kWaitMs);
   // Chromium finds the page installable: a manifest without errors, its icons, the worker.
   if (browser_name === 'chromium') {
     const session = await page.createCDPSession();

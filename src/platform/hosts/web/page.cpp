@@ -124,7 +124,8 @@ PageInput TakePageInput() {
   PageInput input;
   std::array<char, 64> text{};
   for (;;) {
-    const auto kind = static_cast<InputKind>(sl_page_next_input(text.data(), static_cast<int>(text.size())));
+    const auto kind =
+        static_cast<InputKind>(sl_page_next_input(text.data(), static_cast<int>(text.size())));
     switch (kind) {
       case InputKind::None:
         return input;
