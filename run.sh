@@ -3,7 +3,8 @@
 # Installs what is missing for the purpose, builds, and starts the demo from build/data/ with the
 # given arguments; --web builds the page and serves it on http://127.0.0.1:8000/ instead. Standard
 # output is the program's: installing and building say what they do on standard error, and a build
-# with nothing to do says nothing.
+# with nothing to do says nothing. --web --lan serves the page on every network interface, for
+# a phone on the same network.
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${1:-}" = "--web" ]; then
@@ -12,9 +13,9 @@ else
   scripts/install-deps.sh run
 fi
 if [ "${1:-}" = "--web" ]; then
-  # The page, served from its static folder on this machine only.
+  # The page, served from its static folder on this machine only, or with --lan to the network.
   scripts/build-web.sh
-  exec node scripts/serve-web.mjs build-web/site 8000
+  exec node scripts/serve-web.mjs ${2:+"$2"} build-web/site 8000
 fi
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -- --quiet >&2

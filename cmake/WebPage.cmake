@@ -9,7 +9,7 @@
 # has their functions on the stack: Asyncify leaves them as they are (smaller and faster).
 set(SL_WEB_UNWOUND png_* deflate* _tr_* libxmp_* xmp_* *printf* printf_core fmt_fp)
 list(JOIN SL_WEB_UNWOUND "," SL_WEB_UNWOUND_LIST)
-set(SL_WEB_EXPORTS _main _malloc _free _fflush _sl_web_type_text _sl_web_type_named _sl_web_screenshot)
+set(SL_WEB_EXPORTS _main _malloc _free _fflush)
 list(JOIN SL_WEB_EXPORTS "," SL_WEB_EXPORT_LIST)
 target_link_options(silver-lagoon PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[sl_page_wait_frame,sl_page_yield] -sASYNCIFY_STACK_SIZE=65536

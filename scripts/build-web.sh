@@ -89,10 +89,11 @@ build_dep libpng1.6 libpng-dev : --disable-shared --enable-static
 build_dep libxmp libxmp-dev only_gdm_and_s3m_loaders --disable-shared --enable-static \
   --disable-depackers --disable-prowizard
 
-# The native build gives the build-time tools (the font embedder) and the data (the card
-# driver files and the tune, composed from its score).
+# The native build gives the build-time tools (the font embedder, the icon cutter), the data
+# (the card driver files and the tune, composed from its score) and the scene's screenshot
+# the icons are cut from.
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target embed_font music
+cmake --build build --target embed_font music icons
 
 # The program for the browser.
 PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B "$out/cmake" -G Ninja \
@@ -104,7 +105,12 @@ cmake --build "$out/cmake" --target silver-lagoon
 site=$out/site
 rm -rf "$site.new"
 mkdir -p "$site.new/data"
-cp web/index.html web/silver-lagoon-page.js web/silver-lagoon-worker.js web/mix-worklet.js "$site.new/"
+cp web/index.html web/silver-lagoon-keys.js web/silver-lagoon-page.js web/silver-lagoon-worker.js \
+  web/mix-worklet.js web/service-worker.js web/silver-lagoon.webmanifest "$site.new/"
+# The installed page's icons: the wave the desktop icons show, at the sizes phones ask for.
+for size in 192 512; do
+  build/tools/make_icon build/packaging/scene.png "$site.new/icon-$size.png" "$size" 56 36 128
+done
 cp "$out/cmake/data/silver-lagoon.js" "$out/cmake/data/silver-lagoon.wasm" "$site.new/"
 cp build/data/*.MSE build/data/ORCHSTM.GDM "$site.new/data/"
 (cd "$site.new/data" && ls | sed 's/.*/"&"/' | paste -sd, | sed 's/.*/[&]/') >"$site.new/data/files.json"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Plays the mix the program's worker sends through the port the page hands over: interleaved
 // 16-bit chunks, in order. Silence while none is there; the oldest are dropped when more than
-// half a second is queued. The worker hears how much has been played, the page the peak.
+// half a second is queued. The worker hears how much has been played, the page the peak and
+// how much has come.
 class MixPlayer extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -11,6 +12,7 @@ class MixPlayer extends AudioWorkletProcessor {
     this.queued = 0;   // frames queued and not played
     this.peak = 0;
     this.played = 0;
+    this.fed = 0;      // frames received
     this.feed = null;
     this.port.onmessage = (event) => {
       this.feed = event.data.feed;
@@ -21,6 +23,7 @@ class MixPlayer extends AudioWorkletProcessor {
   Queue(chunk) {
     this.chunks.push(chunk);
     this.queued += chunk.length / this.channels;
+    this.fed += chunk.length / this.channels;
     while (this.queued > sampleRate / 2 && this.chunks.length > 1) {
       this.queued -= (this.chunks[0].length - this.offset) / this.channels;
       this.chunks.shift();
@@ -57,7 +60,9 @@ class MixPlayer extends AudioWorkletProcessor {
     this.peak = peak;
     this.played += frames;
     if (this.feed && this.played % (128 * 16) === 0) this.feed.postMessage({played: this.played});
-    if (this.played % (128 * 64) === 0) this.port.postMessage({peak, played: this.played});
+    if (this.played % (128 * 64) === 0) {
+      this.port.postMessage({peak, played: this.played, fed: this.fed});
+    }
     return true;
   }
 }

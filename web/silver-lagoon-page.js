@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page around the program: its options from the address, the canvas's place, the keys,
+// The page around the program: its options from the address, the canvas's place, the keys
+// (typed, and on screen), the screen as text for screen readers, the service worker,
 // the sound's context, the files offered, and window.silverLagoonDone for tests and scripts.
 // The program runs in silver-lagoon-worker.js, which draws the canvas itself.
 'use strict';
@@ -64,7 +65,16 @@
                                  top: `${Math.floor((height - h) / 2) / dpr}px`});
     return {width: w, height: h};
   }
-  function Replace() { worker.postMessage({type: 'box', box: Place()}); }
+  let placed = {width: 0, height: 0};
+  function Replace() {
+    const box = Place();
+    if (box.width === placed.width && box.height === placed.height) return;
+    placed = box;
+    worker.postMessage({type: 'box', box});
+  }
+  // The box is what the bar leaves, and the bar's height changes as its line wraps: the box's
+  // own size decides, not the window's. The window's resize stays for a change of pixel ratio.
+  new ResizeObserver(Replace).observe(box);
   window.addEventListener('resize', Replace);
   document.addEventListener('fullscreenchange', Replace);
 
@@ -105,9 +115,63 @@
     audioContext = null;
   }
 
-  // --- keys: the page's own (Alt+Enter, Ctrl+F5), then the PC's ---
+  // --- the on-screen keys (silver-lagoon-keys.js): shown on a touch screen, and to anyone
+  // who asks with the bar's button; a touch anywhere shows them too ---
+  const onscreen = document.getElementById('onscreen');
+  const keysShown = document.getElementById('keys-shown');
+  const keys = SilverLagoonKeys(onscreen, (text) => {
+    if (running) worker.postMessage({type: 'text', text});
+  });
+  function ShowKeys(shown) {
+    onscreen.hidden = !shown;
+    keysShown.setAttribute('aria-pressed', String(shown));
+  }
+  ShowKeys(window.matchMedia('(any-pointer: coarse)').matches);
+  keysShown.addEventListener('click', () => ShowKeys(onscreen.hidden));
+  document.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch' && onscreen.hidden) ShowKeys(true);
+  });
+
+  // --- the screen as text, for screen readers: the text screen's lines in a live region, a
+  // line element each, so that a reader speaks the lines that came (the next question, the
+  // closing box); written once the screen has been still a moment, not at every character ---
+  const reader = document.getElementById('reader');
+  const kGraphicsScreen = 'The lagoon scene, then the credits, on the graphics screen. ' +
+                          'Q or Esc ends the scene.';
+  const kStillMs = 250;
+  let screenLines;  // the lines to write, null for the graphics screen, undefined for none
+  let screenTimer = 0;
+
+  function WriteScreen() {
+    clearTimeout(screenTimer);
+    screenTimer = 0;
+    if (screenLines === undefined) return;
+    keys.Screen(screenLines);
+    const lines = screenLines || [kGraphicsScreen];
+    screenLines = undefined;
+    const shown = reader.children;
+    let same = 0;
+    while (same < lines.length && same < shown.length && shown[same].textContent === lines[same]) {
+      ++same;
+    }
+    while (shown.length > same) shown[shown.length - 1].remove();
+    for (const line of lines.slice(same)) {
+      const element = document.createElement('div');
+      element.textContent = line;
+      reader.appendChild(element);
+    }
+  }
+
+  function ShowText(text) {
+    screenLines = text ? text.split('\n').filter((line) => line.trim()) : null;
+    clearTimeout(screenTimer);
+    screenTimer = setTimeout(WriteScreen, kStillMs);
+  }
+
+  // --- keys: the page's own (Alt+Enter, Ctrl+F5), then the PC's. Tab moves the focus as on
+  // any page (the demo never asks for it); Enter and Space work the focused button or link ---
   const kNamedKeys = {
-    Escape: 'Esc', Enter: 'Enter', Tab: 'Tab', Backspace: 'Backspace', ArrowUp: 'Up',
+    Escape: 'Esc', Enter: 'Enter', Backspace: 'Backspace', ArrowUp: 'Up',
     ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Home: 'Home', End: 'End',
     PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
   };
@@ -126,14 +190,25 @@
     canvas.focus();
   });
 
-  document.addEventListener('keydown', (event) => {
+  document.getElementById('screenshot').addEventListener('click', () => {
+    if (running) worker.postMessage({type: 'screenshot'});
+  });
+
+  // The sound starts at the first key or tap after its context was made, as browsers allow.
+  function ResumeAudio() {
     if (audioContext && audioContext.state === 'suspended') audioContext.resume();
+  }
+  for (const name of ['pointerdown', 'click']) document.addEventListener(name, ResumeAudio);
+
+  document.addEventListener('keydown', (event) => {
+    ResumeAudio();
     if (event.altKey && event.key === 'Enter') {
       event.preventDefault();
       ToggleFullscreen();
       return;
     }
-    if (!running) return;
+    if (!running || event.key === 'Tab') return;
+    if ((event.key === 'Enter' || event.key === ' ') && event.target.closest('button, a')) return;
     if (event.ctrlKey && event.key === 'F5') {
       event.preventDefault();
       worker.postMessage({type: 'screenshot'});
@@ -149,9 +224,25 @@
     }
   });
 
+  // --- offline and installed: the service worker keeps the site once the program runs, so
+  // that its fetches do not compete with the first frame's ---
+  function KeepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('service-worker.js').catch((error) => {
+      console.warn(`The page will not start offline: ${error.message}`);
+    });
+  }
+
+  // --- a hidden tab: the program and its music go on, the worker stops drawing ---
+  document.addEventListener('visibilitychange', () => {
+    worker.postMessage({type: 'visible', visible: !document.hidden});
+  });
+
   // --- the run ---
   function End(message) {
     running = false;
+    WriteScreen();
+    keys.End();
     AudioClose();
     for (const [name, bytes] of Object.entries(message.files)) {
       downloads.appendChild(DownloadLink(name, bytes));
@@ -167,12 +258,19 @@
     switch (message.type) {
       case 'started':
         running = true;
+        KeepForOffline();
         statusLine.textContent = message.headless ? 'Running headless…'
-            : 'Type to answer the set-up; Alt+Enter: fullscreen, Ctrl+F5: screenshot.';
+            : 'Type or tap the answers; Alt+Enter: fullscreen, Ctrl+F5: screenshot.';
         canvas.focus();
         break;
       case 'frame':
         window.silverLagoonFrame = {width: message.width, height: message.height};  // for tests
+        break;
+      case 'shown-again':
+        window.silverLagoonHidden = {draws: message.hidden_draws};  // for tests
+        break;
+      case 'text-screen':
+        ShowText(message.lines);
         break;
       case 'stderr':
         console.warn(message.line);
@@ -211,5 +309,7 @@
     return;
   }
   const offscreen = canvas.transferControlToOffscreen();
-  worker.postMessage({type: 'start', args, canvas: offscreen, box: Place()}, [offscreen]);
+  placed = Place();
+  worker.postMessage({type: 'start', args, canvas: offscreen, box: placed,
+                      visible: !document.hidden}, [offscreen]);
 })();

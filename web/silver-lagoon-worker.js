@@ -34,6 +34,7 @@ function DrawFrame() {
     canvas.height = height;
   }
   frame.context.putImageData(image, 0, 0);
+  if (!visible) ++hiddenDraws;
   context.imageSmoothingEnabled = false;
   context.drawImage(frame.canvas, 0, 0, width, height);
   framed = true;
@@ -45,6 +46,11 @@ function TellFrame(width, height) {
   Tell({type: 'frame', width, height});
 }
 
+// In a hidden tab nothing is drawn: the program asks for frames, which are only kept, so that
+// the latest is drawn the moment the tab shows again.
+let visible = true;
+let hiddenDraws = 0;  // canvas draws since the tab was hidden, for the tests
+
 function PresentFrame(rgba, width, height) {
   if (!frame.image || frame.image.width !== width || frame.image.height !== height) {
     frame.image = new ImageData(width, height);
@@ -53,7 +59,7 @@ function PresentFrame(rgba, width, height) {
   }
   frame.image.data.set(rgba);
   TellFrame(width, height);
-  DrawFrame();
+  if (visible) DrawFrame();
 }
 
 function PresentPicture(at, width, height, frame_width, frame_height, x, y, changed_width,
@@ -70,11 +76,26 @@ function PresentPicture(at, width, height, frame_width, frame_height, x, y, chan
     canvas.height = height;
   }
   context.putImageData(image, 0, 0, x, y, changed_width, changed_height);
+  if (!visible) ++hiddenDraws;
   framed = false;
   TellFrame(frame_width, frame_height);
 }
 
-const WantedPicture = () => (software ? box : null);
+// Hidden, the program's frames are only kept: a picture at the box's size would be work lost.
+const WantedPicture = () => (software && visible ? box : null);
+
+function SetVisible(now_visible) {
+  if (now_visible === visible) return;
+  visible = now_visible;
+  if (!visible) {
+    hiddenDraws = 0;
+    WakeFrameWaiter();  // its animation frame will not come while the tab is hidden
+    return;
+  }
+  // The latest frame at once; where the program makes pictures, its next one is whole.
+  if (frame.image) DrawFrame();
+  Tell({type: 'shown-again', hidden_draws: hiddenDraws});
+}
 
 // A browser without a GPU to draw with: no WebGL, or WebGL drawn on the CPU by a fallback
 // renderer (which says so in its name; failIfMajorPerformanceCaveat does not tell, headless).
@@ -143,8 +164,38 @@ function YieldOnce(wake) {
   yieldChannel.port2.postMessage(0);
 }
 
-const NextFrame = self.requestAnimationFrame ? (wake) => self.requestAnimationFrame(() => wake())
-                                             : (wake) => setTimeout(wake, 1000 / 60);
+// The program waits for the canvas's next animation frame; in a hidden tab, where there are
+// none, for a short while, so that it keeps the music fed.
+const kHiddenWaitMs = 40;
+let frameWaiter = null;
+
+function WakeFrameWaiter() {
+  const wake = frameWaiter;
+  frameWaiter = null;
+  if (wake) wake();
+}
+
+function NextFrame(wake) {
+  if (!visible || !self.requestAnimationFrame) {
+    setTimeout(wake, visible ? 1000 / 60 : kHiddenWaitMs);
+    return;
+  }
+  frameWaiter = wake;
+  self.requestAnimationFrame(WakeFrameWaiter);
+}
+
+// --- the page's keys, queued for the program to take at its next retrace (page.cpp): a call
+// into the program while it waits for a frame would start a second Asyncify run, and the
+// first one, main's, would never finish ---
+const kInputKinds = {text: 1, named: 2, screenshot: 3};
+const kMostQueuedInputs = 64;  // more than the PC's keyboard buffer holds
+const queuedInputs = [];
+
+function QueueInput(kind, text) {
+  if (!running || queuedInputs.length >= kMostQueuedInputs) return;
+  queuedInputs.push({kind, text: String(text)});
+}
+const NextInput = () => queuedInputs.shift();
 
 // --- files: a screenshot key's offered at once, the run's at its end ---
 function OfferDownload(name) {
@@ -199,12 +250,14 @@ function Run(args, list, data) {
     slPage: {wantedPicture: WantedPicture, presentFrame: PresentFrame,
              presentPicture: PresentPicture, offerDownload: OfferDownload, yieldOnce: YieldOnce,
              nextFrame: NextFrame, audioOpen: AudioOpen, audioWanted: AudioWanted,
-             audioQueue: AudioQueue, audioClose: AudioClose},
+             audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput,
+             showText: (lines) => Tell({type: 'text-screen', lines})},
   };
   importScripts('silver-lagoon.js');
 }
 
 async function Start(message) {
+  visible = message.visible;
   canvas = message.canvas;
   context = canvas.getContext('2d', {alpha: false});
   box = message.box;
@@ -222,21 +275,25 @@ onmessage = (event) => {
       Start(message).catch((error) => Tell({type: 'end', status: 1, stdout: '', files: {},
                                             failure: `The page could not start: ${error}`}));
       break;
+    case 'visible':
+      SetVisible(message.visible);
+      break;
     case 'box':
       box = message.box;
-      if (framed) DrawFrame();  // a picture is made again by the program at its next frame
+      // A frame is drawn again here; a picture is made again by the program at its next frame.
+      if (framed && visible) DrawFrame();
       break;
     case 'audio-feed':
       AudioFeed(message.port, message.serial);
       break;
     case 'text':
-      if (running) Module.ccall('sl_web_type_text', null, ['string'], [message.text]);
+      QueueInput(kInputKinds.text, message.text);
       break;
     case 'named':
-      if (running) Module.ccall('sl_web_type_named', null, ['string'], [message.name]);
+      QueueInput(kInputKinds.named, message.name);
       break;
     case 'screenshot':
-      if (running) Module._sl_web_screenshot();
+      QueueInput(kInputKinds.screenshot, '');
       break;
   }
 };

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page in a real browser:
+// The page in a real browser, chromium or (SL_WEB_BROWSER=firefox) firefox:
 //   SL_WEB_SITE=build-web/site SL_NATIVE_PROGRAM=build/data/silver-lagoon node --test web_tests.mjs
 // It loads without a console error; a --headless run writes what the native program writes,
 // byte for byte; a larger box gets the still set-up screen drawn again, whole and 4:3; typed keys
-// take a normal run to the scene on the canvas, and the chosen card's music comes out of the
-// audio worklet.
+// take a normal run to the scene on the canvas, the chosen card's music comes out of the audio
+// worklet, and a typed q or Esc takes the run to its end, its status and files offered; the text
+// screen is mirrored as text for screen readers, Tab moves the focus, and on a phone the
+// on-screen keys take a run to its end by taps alone.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
@@ -12,47 +14,56 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {LaunchChromium} from './browser.mjs';
+import {KnownDevices} from 'puppeteer-core';
+
+import {LaunchBrowser} from './browser.mjs';
 import {Serve} from '../../scripts/serve-web.mjs';
 
 const site = process.env.SL_WEB_SITE;
+const browser_name = process.env.SL_WEB_BROWSER || 'chromium';  // or firefox
 const native_program = process.env.SL_NATIVE_PROGRAM;
 const kWaitMs = 60000;  // a safety net only: every wait ends on a page event
 
 let served = null;
-let chromium = null;
+let browser = null;
 const console_errors = [];
 
-async function OpenPage(query) {
-  const page = await chromium.browser.newPage();
-  // A download the page offers is refused: nothing is written outside the test's folders.
-  await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'deny'});
+// `prepare(page)` runs before the page loads (an emulated phone, ...).
+async function OpenPage(query, url = served.url, prepare = async () => {}) {
+  const page = await browser.browser.newPage();
+  await prepare(page);
+  // A download the page offers is refused (firefox keeps it in the profile's own folder):
+  // nothing is written outside the test's folders.
+  if (browser_name === 'chromium') {
+    await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'deny'});
+  }
   page.on('console', (message) => {
     if (message.type() === 'error') console_errors.push(`${query}: ${message.text()}`);
   });
   page.on('pageerror', (error) => console_errors.push(`${query}: ${error.message}`));
   page.on('requestfailed', (request) => console_errors.push(`${query}: ${request.url()} failed`));
-  await page.goto(served.url + 'index.html' + query, {waitUntil: 'load'});
+  await page.goto(url + 'index.html' + query, {waitUntil: 'load'});
   return page;
 }
 
 // The run's result with each file as a plain array of bytes.
 async function Result(page) {
-  return page.evaluate(async () => {
-    const done = await window.silverLagoonDone;
+  return page.evaluate(async (wait_ms) => {
+    const done = await Promise.race([window.silverLagoonDone, new Promise((_, reject) =>
+      setTimeout(() => reject(new Error(`the run did not end in ${wait_ms} ms`)), wait_ms))]);
     const files = {};
     for (const [name, bytes] of Object.entries(done.files)) files[name] = Array.from(bytes);
     return {status: done.status, stdout: done.stdout, files};
-  });
+  }, kWaitMs);
 }
 
 before(async () => {
   served = await Serve(site);
-  chromium = await LaunchChromium();
+  browser = await LaunchBrowser(browser_name);
 });
 
 after(async () => {
-  if (chromium) await chromium.close();
+  if (browser) await browser.close();
   if (served) served.server.close();
 });
 
@@ -91,13 +102,12 @@ test('a bad command line in the address ends with status 2', async () => {
   assert.deepEqual(result.files, {});
 });
 
-test('typed keys take the page to the scene, the card plays through the worklet, Ctrl+F5 saves', async () => {
-  const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
-  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
-  // The share of the canvas's pixels lit, once it is `width` wide (any width for 0). The worker
-  // draws the canvas, so the page reads it back through a copy.
-  const LitOnce = (width, least) => page.waitForFunction((width, least) => {
+// The share of the canvas's pixels lit, once it is `width` wide (any width for 0). The worker
+// draws the canvas, so the page reads it back through a copy.
+function LitOnce(page, width, least) {
+  return page.waitForFunction((width, least) => {
     const canvas = document.getElementById('canvas');
+    window.litSeen = {width: canvas.width, height: canvas.height, share: null};
     if (width && canvas.width !== width) return false;
     const copy = document.createElement('canvas');
     copy.width = canvas.width;
@@ -108,37 +118,284 @@ test('typed keys take the page to the scene, the card plays through the worklet,
     let lit = 0;
     for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 48;
     const share = lit / (pixels.length / 4);
+    window.litSeen.share = share;
     return share > least && share;
-  }, {timeout: kWaitMs, polling: 250}, width, least).then((share) => share.jsonValue());
-  // A larger box while the set-up waits for a key, nothing changing: the picture is made
-  // again, whole, at the new size, and stays 4:3.
-  const dialogue = await LitOnce(0, 0.005);
-  await page.setViewport({width: 1100, height: 900});
-  const box = await page.evaluate(() => {
-    const screen = document.getElementById('screen');
-    return {width: screen.clientWidth, height: screen.clientHeight};
-  });
-  const width = Math.floor(Math.min(box.width, box.height * 4 / 3));
-  await LitOnce(width, dialogue * 0.8);
-  const {height} = await page.evaluate(() => ({height: document.getElementById('canvas').height}));
-  assert.ok(Math.abs(width * 3 - height * 4) <= 4, `the canvas is ${width}x${height}, not 4:3`);
+  }, {timeout: kWaitMs, polling: 250}, width, least).then(
+    (share) => share.jsonValue(),
+    async () => {
+      const seen = await page.evaluate(() => window.litSeen);
+      throw new Error(`the canvas never had ${least} of ${width || 'its'} pixels lit: last ` +
+                      `${seen.width}x${seen.height}, ${seen.share} lit`);
+    });
+}
 
-  await page.focus('#canvas');
-  for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
+async function Type(page, keys) {
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+// The scene is on the canvas: the graphics frame, a tenth of the picture lit.
+async function SceneShown(page) {
   await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: kWaitMs});
-  // The canvas shows the scene as it is drawn: a tenth of the picture lit, and more.
-  await LitOnce(0, 0.1);
-  await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
+  await LitOnce(page, 0, 0.1);
+}
 
-  // Ctrl+F5 offers the screen as a PNG download.
-  await page.keyboard.down('Control');
-  await page.keyboard.press('F5');
-  await page.keyboard.up('Control');
-  const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
-                                          {timeout: kWaitMs});
-  const signature = await link.evaluate(async (a) =>
-    Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 8)));
-  assert.deepEqual(signature, [137, 80, 78, 71, 13, 10, 26, 10]);
+// Whether the browser plays sound here at all, once a key has been pressed: firefox without an
+// audio device never starts a context.
+function PlaysSound(page) {
+  return page.evaluate(async () => {
+    const context = new AudioContext();
+    const given_up = new Promise((resolve) => setTimeout(resolve, 2000, false));
+    const started = await Promise.race([context.resume().then(() => true), given_up]);
+    context.close();
+    return started;
+  });
+}
+
+// The run has ended as the page tells it: the status line, the files offered as links.
+async function EndShown(page) {
+  const {status} = await Result(page);
+  const shown = await page.evaluate(() => ({
+    line: document.getElementById('status').textContent,
+    links: [...document.querySelectorAll('#downloads a')].map((a) => a.download),
+  }));
+  return {status, ...shown};
+}
+
+// The live region a screen reader follows holds a line that has `text` in it.
+function ReaderHas(page, text) {
+  return page.waitForFunction((text) => [...document.querySelectorAll('#reader > div')].some(
+    (line) => line.textContent.includes(text)), {timeout: kWaitMs, polling: 100}, text);
+}
+
+const StripColours = (text) => text.replace(/\x1b\[[0-9;]*m/g, '');
+
+// The native program's files and standard output for the same run, typed by a script.
+function NativeRun(args) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'silver-lagoon-native-'));
+  try {
+    const data = path.join(site, 'data');
+    for (const name of readdirSync(data).filter((name) => name !== 'files.json')) {
+      copyFileSync(path.join(data, name), path.join(folder, name));
+    }
+    const stdout = execFileSync(native_program, args, {cwd: folder, encoding: 'utf8',
+                                                       stdio: ['ignore', 'pipe', 'inherit']});
+    return {stdout, end: readFileSync(path.join(folder, 'end.txt'))};
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// Runs of typed keys, each to its end; one at a time, since a page behind another is hidden.
+test('typed runs end', async (t) => {
+  await t.test('the box, the card through the worklet, Ctrl+F5, then q', async (run) => {
+    const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
+    await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+    // A larger box while the set-up waits for a key, nothing changing: the picture is made
+    // again, whole, at the new size, and stays 4:3.
+    const dialogue = await LitOnce(page, 0, 0.005);
+    await page.setViewport({width: 1100, height: 900});
+    await page.waitForFunction(() => window.innerWidth === 1100, {timeout: kWaitMs, polling: 50});
+    const box = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      return {width: screen.clientWidth, height: screen.clientHeight};
+    });
+    const width = Math.floor(Math.min(box.width, box.height * 4 / 3));
+    // Smoothing lights a share that depends on the scale (near 1:1 a glyph's edges spread over
+    // two pixels): half of it tells a whole picture from a cleared canvas with a few rows on it.
+    await LitOnce(page, width, dialogue * 0.5);
+    const {height} = await page.evaluate(() => ({height: document.getElementById('canvas').height}));
+    assert.ok(Math.abs(width * 3 - height * 4) <= 4, `the canvas is ${width}x${height}, not 4:3`);
+
+    await page.focus('#canvas');
+    await Type(page, ['3', '5', '9', '8', '7', '3']);
+    await SceneShown(page);
+    const sound = await PlaysSound(page);
+    if (sound) {
+      await page.waitForFunction(() => window.silverLagoonAudio.peak > 0.01, {timeout: kWaitMs});
+    } else {
+      run.diagnostic(`${browser_name} plays no sound on this machine: the music is not checked`);
+    }
+
+    // Another tab in front hides this one: nothing is drawn, the program goes on and keeps the
+    // worklet fed as it plays; shown again, the canvas has the scene at once.
+    const front = await browser.browser.newPage();
+    const polling = {timeout: kWaitMs, polling: 100};  // a hidden page has no animation frames
+    await page.waitForFunction(() => document.hidden, polling);
+    if (sound) {
+      const hidden_at = await page.evaluate(() => window.silverLagoonAudio);
+      const heard = await page.waitForFunction((at) => {
+        const now = window.silverLagoonAudio;
+        return now.played - at.played > 65536 &&
+            {played: now.played - at.played, fed: now.fed - at.fed};
+      }, polling, hidden_at).then((handle) => handle.jsonValue());
+      assert.ok(heard.fed > heard.played * 0.75,
+                `${heard.fed} frames fed while ${heard.played} played`);
+    }
+    await page.bringToFront();
+    await front.close();
+    const {draws} = await page.waitForFunction(() => window.silverLagoonHidden, polling)
+        .then((handle) => handle.jsonValue());
+    assert.equal(draws, 0);
+    await LitOnce(page, 0, 0.1);
+    await page.focus('#canvas');
+
+    // Ctrl+F5 offers the screen as a PNG download.
+    await page.keyboard.down('Control');
+    await page.keyboard.press('F5');
+    await page.keyboard.up('Control');
+    const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
+                                            {timeout: kWaitMs});
+    const signature = await link.evaluate(async (a) =>
+      Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 8)));
+    assert.deepEqual(signature, [137, 80, 78, 71, 13, 10, 26, 10]);
+
+    await Type(page, ['q']);
+    assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
+                                            links: ['silver-lagoon-0001.png']});
+    await page.close();
+  });
+  await t.test('no sound, then Esc: the closing box the native program ends on', async () => {
+    const native = NativeRun(['--headless', '--keys', '3 0 +2 Esc', '--text-dump', 'end.txt']);
+    const page = await OpenPage('?args=' + encodeURIComponent('--text-dump end.txt'));
+    await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+    await ReaderHas(page, "What's your system's CPU?");
+    await ReaderHas(page, '3. Pentium 60');
+    await page.focus('#canvas');
+    await Type(page, ['3']);
+    await ReaderHas(page, 'Select your sound card:');
+    await ReaderHas(page, '0. NO SOUND');
+    await Type(page, ['0']);
+    await SceneShown(page);
+    await ReaderHas(page, 'Q or Esc ends the scene');
+    await Type(page, ['Escape']);
+    assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
+                                            links: ['end.txt']});
+    await ReaderHas(page, "Quillo3's first demo! 1997");
+    const result = await Result(page);
+    assert.ok(Buffer.from(result.files['end.txt']).equals(native.end), 'end.txt differs');
+    // The page's standard output is a terminal, in colour: the same box's lines in it.
+    for (const line of native.stdout.split('\n').filter((line) => line.trim())) {
+      assert.ok(StripColours(result.stdout).includes(line), `standard output lacks "${line}"`);
+    }
+    await page.close();
+  });
+});
+
+test('Tab and Shift+Tab move the focus, which shows', async () => {
+  const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  const Focused = () => page.evaluate(() => {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    const ring = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+    return {id: element.id, ring};
+  });
+  await page.focus('#canvas');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await Focused(), {id: 'fullscreen', ring: true});
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.deepEqual(await Focused(), {id: 'canvas', ring: true});
+
+  // The on-screen keys, asked for from the bar, come next after the picture.
+  assert.ok(await page.$eval('#onscreen', (strip) => strip.hidden));
+  await page.focus('#keys-shown');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('::-p-aria(3 Pentium 60)', {visible: true, timeout: kWaitMs});
+  await page.focus('#canvas');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+               '1 Slower than a 486');
+  await page.close();
+});
+
+test('on a phone, taps alone answer the set-up, quit the scene and reach the end', async () => {
+  const page = await OpenPage('', served.url, async (phone) => {
+    await phone.emulate(KnownDevices['iPhone 13']);  // 390x844, touch
+    await phone.evaluateOnNewDocument(() => {
+      window.keysPressed = 0;
+      document.addEventListener('keydown', () => ++window.keysPressed, true);
+    });
+  });
+  const Tap = async (name) => {
+    const key = await page.waitForSelector(`::-p-aria(${name})`, {visible: true, timeout: kWaitMs});
+    await key.tap();
+  };
+  // The first touch shows the keys where the browser does not say it is a touch screen
+  // (firefox, emulating the phone's size only).
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  await page.touchscreen.tap(100, 100);
+  await Tap('3 Pentium 60');
+  await Tap('0 NO SOUND');
+  await SceneShown(page);
+  await page.waitForSelector('::-p-aria(Q quit the scene)', {visible: true, timeout: kWaitMs});
+  // The keys and the bar sit below the picture, never on it.
+  const overlaps = await page.evaluate(() => {
+    const picture = document.getElementById('canvas').getBoundingClientRect();
+    return [...document.querySelectorAll('button')].filter((button) => {
+      const r = button.getBoundingClientRect();
+      return r.bottom > picture.top && r.top < picture.bottom && r.right > picture.left &&
+          r.left < picture.right;
+    }).map((button) => button.textContent);
+  });
+  assert.deepEqual(overlaps, []);
+  await Tap('Q quit the scene');
+  assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
+                                          links: []});
+  assert.equal(await page.$$eval('#onscreen .key', (keys) => keys.length), 0);
+  assert.equal(await page.evaluate(() => window.keysPressed), 0);
+  await page.close();
+});
+
+test('the picture keeps to the box the bar leaves as the bar grows', async () => {
+  const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
+  await page.setViewport({width: 640, height: 400});
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  // A status that wraps to a few lines: the box, as high as the picture, shrinks, and the
+  // picture follows it.
+  await page.evaluate(() => {
+    document.getElementById('status').textContent += ' A longer line.'.repeat(20);
+  });
+  const fits = () => {
+    const picture = document.getElementById('canvas').getBoundingClientRect();
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    return bar.height > 60 && picture.bottom <= bar.top + 0.5 && picture.top >= screen.top - 0.5 &&
+        Math.abs(Math.min(screen.width, screen.height * 4 / 3) - picture.width) <= 1;
+  };
+  await page.waitForFunction(fits, {timeout: kWaitMs, polling: 'raf'});
+  await page.close();
+});
+
+test('the page installs, and after one load starts again with its server stopped', async () => {
+  const own = await Serve(site);  // an origin of its own, with no service worker yet
+  const args = '--headless --keys "3 0 +2 q" --text-dump end.txt';
+  const page = await OpenPage('?args=' + encodeURIComponent(args), own.url);
+  const first = await Result(page);
+  assert.equal(first.status, 0);
+  // The service worker is active once it has kept the whole site.
+  await page.evaluate((wait_ms) => Promise.race([
+    navigator.serviceWorker.ready,
+    new Promise((_, reject) =>
+      setTimeout(() => reject(new Error('no service worker became active')), wait_ms)),
+  ]), kWaitMs);
+  // Chromium finds the page installable: a manifest without errors, its icons, the worker.
+  if (browser_name === 'chromium') {
+    const session = await page.createCDPSession();
+    const manifest = await session.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+  }
+  await new Promise((resolve) => {
+    own.server.close(resolve);
+    own.server.closeAllConnections();
+  });
+  await page.reload({waitUntil: 'load'});
+  const again = await Result(page);
+  assert.equal(again.status, 0);
+  assert.deepEqual(again.files, first.files);
   await page.close();
 });
 

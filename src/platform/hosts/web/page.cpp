@@ -3,11 +3,14 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/hosts/text_keys.hpp"
 #include "platform/key_script.hpp"
+#include "platform/vga/cp437.hpp"
 
 // The JavaScript side lives in Module.slPage, set up by the page's worker before the program
 // starts (web/silver-lagoon-worker.js).
@@ -49,16 +52,24 @@ EM_JS(void, sl_page_audio_queue, (const std::int16_t* samples, int count), {
 EM_JS(void, sl_page_audio_close, (), {
   Module.slPage.audioClose();
 });
+EM_JS(void, sl_page_show_text, (const char* lines), {
+  Module.slPage.showText(UTF8ToString(lines));
+});
+// The oldest input the page queued: its kind (0 when none is left) and its text in `text`.
+EM_JS(int, sl_page_next_input, (char* text, int size), {
+  const input = Module.slPage.nextInput();
+  if (!input) return 0;
+  stringToUTF8(input.text, text, size);
+  return input.kind;
+});
 // clang-format on
 
 namespace platform::hosts::web {
 
 namespace {
 
-PageInput& Pending() {
-  static PageInput input;
-  return input;
-}
+// As the worker numbers its queued inputs.
+enum class InputKind : int { None = 0, Text = 1, Named = 2, Screenshot = 3 };
 
 }  // namespace
 
@@ -91,26 +102,47 @@ void QueueAudio(std::span<const std::int16_t> interleaved) {
 }
 void ClosePageAudio() { sl_page_audio_close(); }
 
-PageInput TakePageInput() { return std::exchange(Pending(), {}); }
+void TextMirror::Update(const vga::Vga& vga) {
+  std::string lines;
+  if (vga.mode() == vga::VideoMode::Text) {
+    for (int row = 0; row < vga::kTextRows; ++row) {
+      for (int column = 0; column < vga::kTextColumns; ++column) {
+        vga::AppendUtf8(lines, vga::Cp437ToUnicode(vga.cell(row, column).code));
+      }
+      while (!lines.empty() && lines.back() == ' ') lines.pop_back();
+      lines += '\n';
+    }
+  }
+  if (sent_ == lines) return;
+  sl_page_show_text(lines.c_str());
+  sent_ = std::move(lines);
+}
+
+// The page queues its keys for the program to take here: a call into the program while it
+// waits for a frame would start a second Asyncify run and leave the first one unfinished.
+PageInput TakePageInput() {
+  PageInput input;
+  std::array<char, 64> text{};
+  for (;;) {
+    const auto kind =
+        static_cast<InputKind>(sl_page_next_input(text.data(), static_cast<int>(text.size())));
+    switch (kind) {
+      case InputKind::None:
+        return input;
+      case InputKind::Text:
+        for (const Key& key : KeysForText(text.data())) input.keys.push_back(key);
+        break;
+      case InputKind::Named:
+        // A key by its --keys name: Esc, Enter, Up, F1, ...
+        if (const std::optional<Key> key = KeyScript::KeyNamed(text.data())) {
+          input.keys.push_back(*key);
+        }
+        break;
+      case InputKind::Screenshot:
+        ++input.screenshots_asked;
+        break;
+    }
+  }
+}
 
 }  // namespace platform::hosts::web
-
-// Called by the page's key handlers while the program waits for an animation frame.
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void sl_web_type_text(const char* utf8) {
-  for (const platform::Key& key : platform::hosts::KeysForText(utf8)) {
-    platform::hosts::web::Pending().keys.push_back(key);
-  }
-}
-
-// A key by its --keys name: Esc, Enter, Up, F1, ...
-EMSCRIPTEN_KEEPALIVE void sl_web_type_named(const char* name) {
-  if (const std::optional<platform::Key> key = platform::KeyScript::KeyNamed(name)) {
-    platform::hosts::web::Pending().keys.push_back(*key);
-  }
-}
-
-EMSCRIPTEN_KEEPALIVE void sl_web_screenshot() { ++platform::hosts::web::Pending().screenshots_asked; }
-
-}

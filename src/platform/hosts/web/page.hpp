@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The page around the program: what the host asks of its JavaScript (web/silver-lagoon-worker.js,
-// the worker the program runs in) and what the page's keys leave for the host between two
-// retraces.
+// the worker the program runs in) and the keys the page queued there between two retraces.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +10,7 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/vga/sharp_scaler.hpp"
+#include "platform/vga/vga.hpp"
 
 namespace platform::hosts::web {
 
@@ -48,8 +48,17 @@ int AudioFramesWanted();
 void QueueAudio(std::span<const std::int16_t> interleaved);
 void ClosePageAudio();
 
-// What the page's key handlers left since the host last looked. The page calls into the
-// program through plain C functions, so this queue is the one piece of state they share.
+// The text screen as text for the page's live region, which a screen reader reads out: its
+// lines, blanks trimmed, sent whenever they change; in graphics mode, no lines.
+class TextMirror {
+ public:
+  void Update(const vga::Vga& vga);
+
+ private:
+  std::optional<std::string> sent_;
+};
+
+// What the page's key handlers queued in the worker since the host last looked.
 struct PageInput {
   std::vector<Key> keys;
   int screenshots_asked = 0;  // Ctrl+F5 presses

@@ -67,6 +67,7 @@ class WebFace final : public Face {
   bool wants_image() const override { return true; }
   std::int64_t present_interval_ns() const override { return kFrameIntervalNs; }
   void Present(const Screen& screen, bool whole) override {
+    text_mirror_.Update(screen.vga);
     if (const std::optional<vga::Extent> size = web::WantedPicture()) {
       ShowPicture(*screen.image, screen.changed, whole, *size);
     } else {
@@ -88,7 +89,10 @@ class WebFace final : public Face {
     return std::unique_ptr<Speaker>(std::make_unique<PageSpeaker>(format));
   }
   // Leaves the final screen on the canvas as a frame the page can enlarge again.
-  void Leave(const vga::Vga& vga) override { ShowFrame(vga, true, true); }
+  void Leave(const vga::Vga& vga) override {
+    ShowFrame(vga, true, true);
+    text_mirror_.Update(vga);
+  }
 
  private:
   // The frame for the page to enlarge, when it changed or `even_if_unchanged`.
@@ -102,6 +106,7 @@ class WebFace final : public Face {
   std::vector<std::uint32_t> picture_;
   std::vector<vga::ColumnSpan> runs_;  // of the row being redone
   std::optional<vga::Extent> pictured_;  // the size of the last picture, if the last was one
+  web::TextMirror text_mirror_;
 };
 
 class YieldingHeadlessFace final : public HeadlessFace {
