@@ -200,6 +200,17 @@
   }
   for (const name of ['pointerdown', 'click']) document.addEventListener(name, ResumeAudio);
 
+  const kControls = {' ': 'Pause', '.': 'StepForward', ',': 'StepBack', '[': 'Slower', ']': 'Faster',
+                     Backspace: 'NormalSpeed', ArrowLeft: 'Back10', ArrowRight: 'Forward10',
+                     ArrowDown: 'Back60', ArrowUp: 'Forward60', PageUp: 'PreviousPart',
+                     PageDown: 'NextPart', Home: 'ToStart', o: 'Inspector', h: 'Help',
+                     '-': 'VolumeDown', '=': 'VolumeUp', '+': 'VolumeUp', m: 'Mute'};
+  function ControlOf(event) {
+    if (event.shiftKey && event.key === 'ArrowLeft') return 'PreviousPart';
+    if (event.shiftKey && event.key === 'ArrowRight') return 'NextPart';
+    return kControls[event.key.length === 1 ? event.key.toLowerCase() : event.key] || null;
+  }
+
   document.addEventListener('keydown', (event) => {
     ResumeAudio();
     if (event.altKey && event.key === 'Enter') {
@@ -212,6 +223,15 @@
     if (event.ctrlKey && event.key === 'F5') {
       event.preventDefault();
       worker.postMessage({type: 'screenshot'});
+      return;
+    }
+    // The study controls: Ctrl and a key, as in the window (Ctrl+N, Ctrl+T and Ctrl+W stay the
+    // browser's). Ctrl+PgUp and Ctrl+PgDn change tabs in most browsers, so Ctrl+Shift+Left and
+    // Ctrl+Shift+Right seek a part here as well.
+    const control = event.key === 'Pause' ? 'Pause' : event.ctrlKey ? ControlOf(event) : null;
+    if (control) {
+      event.preventDefault();
+      worker.postMessage({type: 'control', name: control});
       return;
     }
     if (event.ctrlKey || event.altKey || event.metaKey) return;
@@ -253,6 +273,7 @@
     finished({status: message.status, stdout: message.stdout, files: message.files});
   }
 
+  let noteHidden = null;  // the status line a note covers
   worker.onmessage = (event) => {
     const message = event.data;
     switch (message.type) {
@@ -260,7 +281,7 @@
         running = true;
         KeepForOffline();
         statusLine.textContent = message.headless ? 'Running headless…'
-            : 'Type or tap the answers; Alt+Enter: fullscreen, Ctrl+F5: screenshot.';
+            : 'Type or tap the answers; Alt+Enter: fullscreen, Ctrl+F5: screenshot, Ctrl+H: the study controls.';
         canvas.focus();
         break;
       case 'frame':
@@ -275,6 +296,11 @@
       case 'stderr':
         console.warn(message.line);
         statusLine.textContent = message.line;
+        break;
+      case 'note':  // the run's message of a host key or a study control, "" when it is over
+        if (message.text && noteHidden === null) noteHidden = statusLine.textContent;
+        statusLine.textContent = message.text ? message.text.replace(/\n/g, ' · ') : noteHidden ?? '';
+        if (!message.text) noteHidden = null;
         break;
       case 'download': {
         const link = DownloadLink(message.name, message.bytes);

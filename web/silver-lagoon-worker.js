@@ -187,7 +187,7 @@ function NextFrame(wake) {
 // --- the page's keys, queued for the program to take at its next retrace (page.cpp): a call
 // into the program while it waits for a frame would start a second Asyncify run, and the
 // first one, main's, would never finish ---
-const kInputKinds = {text: 1, named: 2, screenshot: 3};
+const kInputKinds = {text: 1, named: 2, screenshot: 3, control: 4};
 const kMostQueuedInputs = 64;  // more than the PC's keyboard buffer holds
 const queuedInputs = [];
 
@@ -251,7 +251,8 @@ function Run(args, list, data) {
              presentPicture: PresentPicture, offerDownload: OfferDownload, yieldOnce: YieldOnce,
              nextFrame: NextFrame, audioOpen: AudioOpen, audioWanted: AudioWanted,
              audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput,
-             showText: (lines) => Tell({type: 'text-screen', lines})},
+             showText: (lines) => Tell({type: 'text-screen', lines}),
+             note: (text) => Tell({type: 'note', text})},
   };
   importScripts('silver-lagoon.js');
 }
@@ -294,6 +295,9 @@ onmessage = (event) => {
       break;
     case 'screenshot':
       QueueInput(kInputKinds.screenshot, '');
+      break;
+    case 'control':
+      QueueInput(kInputKinds.control, message.name);
       break;
   }
 };

@@ -249,6 +249,18 @@ test('typed runs end', async (t) => {
       Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 8)));
     assert.deepEqual(signature, [137, 80, 78, 71, 13, 10, 26, 10]);
 
+    // The study controls are the run's, as in the window: never keys for the demo, said in the
+    // status line below the picture.
+    const StatusSays = (text) => page.waitForFunction(
+        (text) => document.getElementById('status').textContent.includes(text),
+        {timeout: kWaitMs, polling: 50}, text);
+    for (const [key, said] of [['h', 'Ctrl+Space pause'], [' ', 'paused at'], [' ', '1x at']]) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(key === ' ' ? 'Space' : key);
+      await page.keyboard.up('Control');
+      await StatusSays(said);
+    }
+
     await Type(page, ['q']);
     assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
                                             links: ['silver-lagoon-0001.png']});

@@ -91,7 +91,11 @@ void Run::Study(HostAction action, Pc& pc) {
     case HostAction::ToStart: SeekTo(0, now_ns); break;
     case HostAction::PreviousPart: SeekPart(-1, pc); break;
     case HostAction::NextPart: SeekPart(+1, pc); break;
-    case HostAction::Help: Say(kControls); break;
+    case HostAction::Help:
+      // Shown longer than a message, and not a line for standard error: nothing happened.
+      face_.ShowMessage(kControls);
+      message_until_ = WallClock::now() + std::chrono::seconds(8);
+      break;
     case HostAction::Inspector:
       inspecting_ = !inspecting_;
       if (!inspecting_) face_.ShowInspection(nullptr);

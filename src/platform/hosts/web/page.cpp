@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/hosts/text_keys.hpp"
@@ -36,6 +37,9 @@ EM_JS(void, sl_page_present_picture, (const std::uint32_t* rgba, int width, int 
                                       int changed_width, int changed_height), {
   Module.slPage.presentPicture(rgba, width, height, frame_width, frame_height, x, y,
                                changed_width, changed_height);
+});
+EM_JS(void, sl_page_note, (const char* text), {
+  Module.slPage.note(UTF8ToString(text));
 });
 EM_JS(void, sl_page_offer, (const char* file), {
   Module.slPage.offerDownload(UTF8ToString(file));
@@ -69,7 +73,26 @@ namespace platform::hosts::web {
 namespace {
 
 // As the worker numbers its queued inputs.
-enum class InputKind : int { None = 0, Text = 1, Named = 2, Screenshot = 3 };
+enum class InputKind : int { None = 0, Text = 1, Named = 2, Screenshot = 3, Control = 4 };
+
+// The study controls by the names the page sends (web/silver-lagoon-page.js).
+std::optional<HostAction> ControlNamed(std::string_view name) {
+  constexpr std::array<std::pair<std::string_view, HostAction>, 18> kControls = {{
+      {"Pause", HostAction::Pause},           {"StepForward", HostAction::StepForward},
+      {"StepBack", HostAction::StepBack},     {"Slower", HostAction::Slower},
+      {"Faster", HostAction::Faster},         {"NormalSpeed", HostAction::NormalSpeed},
+      {"Back10", HostAction::Back10},         {"Forward10", HostAction::Forward10},
+      {"Back60", HostAction::Back60},         {"Forward60", HostAction::Forward60},
+      {"PreviousPart", HostAction::PreviousPart}, {"NextPart", HostAction::NextPart},
+      {"ToStart", HostAction::ToStart},       {"Inspector", HostAction::Inspector},
+      {"Help", HostAction::Help},             {"VolumeDown", HostAction::VolumeDown},
+      {"VolumeUp", HostAction::VolumeUp},     {"Mute", HostAction::Mute},
+  }};
+  for (const auto& [named, action] : kControls) {
+    if (named == name) return action;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -94,6 +117,7 @@ void PresentPicture(std::span<const std::uint32_t> rgba, vga::Extent size, vga::
 }
 
 void OfferDownload(const std::string& file) { sl_page_offer(file.c_str()); }
+void ShowNote(const std::string& text) { sl_page_note(text.c_str()); }
 
 void OpenPageAudio(int rate_hz, int channels) { sl_page_audio_open(rate_hz, channels); }
 int AudioFramesWanted() { return sl_page_audio_wanted(); }
@@ -139,7 +163,10 @@ PageInput TakePageInput() {
         }
         break;
       case InputKind::Screenshot:
-        ++input.screenshots_asked;
+        input.actions.push_back(HostAction::Screenshot);
+        break;
+      case InputKind::Control:
+        if (const std::optional<HostAction> action = ControlNamed(text.data())) input.actions.push_back(*action);
         break;
     }
   }

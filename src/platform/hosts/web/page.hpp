@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/face.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/vga/sharp_scaler.hpp"
 #include "platform/vga/vga.hpp"
@@ -38,6 +39,8 @@ struct Area {
 // shows (a picture may come as several parts). `frame` is the size of the frame it shows.
 void PresentPicture(std::span<const std::uint32_t> rgba, vga::Extent size, vga::Extent frame,
                     Area changed);
+// A line for the page's status line, below the canvas; "" gives the status line back.
+void ShowNote(const std::string& text);
 // Offers a file of the in-memory file system for download under its own name.
 void OfferDownload(const std::string& file);
 
@@ -61,7 +64,7 @@ class TextMirror {
 // What the page's key handlers queued in the worker since the host last looked.
 struct PageInput {
   std::vector<Key> keys;
-  int screenshots_asked = 0;  // Ctrl+F5 presses
+  std::vector<HostAction> actions;  // Ctrl+F5 and the study controls
 };
 PageInput TakePageInput();
 

@@ -123,12 +123,12 @@ FaceInput WebFace::Poll() {
   FaceInput input;
   input.keys = std::move(taken.keys);
   input.pressed = !input.keys.empty();
-  input.actions.assign(static_cast<std::size_t>(taken.screenshots_asked), HostAction::Screenshot);
+  input.actions = std::move(taken.actions);
   return input;
 }
 
-// The page's status line says it; the canvas is the demo's alone.
-void WebFace::ShowMessage(std::string_view) {}
+// In the page's status line, below the canvas, which stays the demo's alone.
+void WebFace::ShowMessage(std::string_view text) { web::ShowNote(std::string(text)); }
 
 void WebFace::ShowFrame(const vga::Vga& vga, bool changed, bool even_if_unchanged) {
   if (!even_if_unchanged && !pictured_ && framed_ && !changed) return;
