@@ -256,7 +256,7 @@ test('typed runs end', async (t) => {
         {timeout: kWaitMs, polling: 50}, text);
     for (const [key, said] of [['h', 'Ctrl+Space pause'], [' ', 'paused at'], [' ', '1x at']]) {
       await page.keyboard.down('Control');
-      await page.keyboard.press(key === ' ' ? 'Space' : key);
+      await page.keyboard.press(key);
       await page.keyboard.up('Control');
       await StatusSays(said);
     }
