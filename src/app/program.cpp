@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "flow/driver.hpp"
+#include "sound/sound.hpp"
 #include "platform/failure.hpp"
 #include "platform/hosts/face.hpp"
 #include "platform/hosts/headless/headless_face.hpp"
@@ -165,6 +166,13 @@ int PlayDemo(platform::hosts::Run& run, const std::filesystem::path& data_folder
                        ? "no card driver file " + unread.file + where + " (see --data-dir)"
                        : "cannot read the card driver file " + unread.file + where + ": " +
                              unread.reason);
+    }
+    if (status == platform::kExitPlatformFailure) {
+      if (const std::optional<std::string> refusal = pc.disk().Refusal(sound::kMusicModuleFile)) {
+        PrintFailure(std::string("cannot open or create the tune ") + std::string(sound::kMusicModuleFile) +
+                     " in the data folder " + data_folder.string() + ": " + *refusal +
+                     "; the demo ended there, and its captures hold the run to that moment");
+      }
     }
     // The kit goes before the run's end: its stream closes (the music stops) first.
     kit.reset();

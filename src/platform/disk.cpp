@@ -28,7 +28,7 @@ Disk::Disk(std::filesystem::path folder) : folder_(std::move(folder)), next_hand
 Result<FileHandle> Disk::Open(std::string_view name, FileAccess access) {
   const int mode = access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY;
   const std::string path = (folder_ / name).string();
-  return Keep(::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK));
+  return Noted(name, Keep(::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK)));
 }
 
 Result<FileHandle> Disk::Create(std::string_view name) {
@@ -36,14 +36,29 @@ Result<FileHandle> Disk::Create(std::string_view name) {
   // O_EXCL: a name that is a dangling symbolic link is never followed to create a file elsewhere.
   Result<FileHandle> created =
       Keep(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644));
-  if (created || created.failure().system_error != EEXIST) return created;
+  if (created || created.failure().system_error != EEXIST) return Noted(name, std::move(created));
   // The system's "File exists" would send the user looking for a file that is not there.
   std::error_code error;
   if (std::filesystem::is_symlink(path, error) && !std::filesystem::exists(path, error)) {
     const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-    return Failure{"a dangling symbolic link to " + target.string(), EEXIST};
+    return Noted(name, Failure{"a dangling symbolic link to " + target.string(), EEXIST});
   }
-  return created;
+  return Noted(name, std::move(created));
+}
+
+Result<FileHandle> Disk::Noted(std::string_view name, Result<FileHandle> opened) {
+  if (opened) {
+    if (const auto found = refusals_.find(name); found != refusals_.end()) refusals_.erase(found);
+  } else {
+    refusals_.insert_or_assign(std::string(name), opened.failure().reason);
+  }
+  return opened;
+}
+
+std::optional<std::string> Disk::Refusal(std::string_view name) const {
+  const auto found = refusals_.find(name);
+  if (found == refusals_.end()) return std::nullopt;
+  return found->second;
 }
 
 Result<FileHandle> Disk::Keep(int fd) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -40,15 +42,20 @@ class Disk {
   void Close(FileHandle handle);
 
   std::size_t open_handles() const { return open_.size(); }
+  // Why the last attempt to open or create `name` failed; nullopt when it did not, or when the
+  // name was never tried.
+  std::optional<std::string> Refusal(std::string_view name) const;
   // The operating system's descriptor behind `handle`, -1 when it is not open.
   int SystemHandle(FileHandle handle) const;
 
  private:
   Result<FileHandle> Keep(int fd);
+  Result<FileHandle> Noted(std::string_view name, Result<FileHandle> opened);
   const FileDescriptor* Find(FileHandle handle) const;
 
   std::filesystem::path folder_;
   std::map<FileHandle, FileDescriptor> open_;
+  std::map<std::string, std::string, std::less<>> refusals_;
   FileHandle next_handle_;
 };
 

@@ -236,7 +236,7 @@ void Captures::TakeShotsDueAtEnd(const Pc& pc) {
   }
 }
 
-void Captures::Finish(const Pc& pc, int status) {
+void Captures::Finish(const Pc& pc) {
   finished_ = true;
   for (const ScheduledShot& shot : end_shots_) Take(shot, pc.vga());
   for (const ScheduledShot& shot : unseen_shots_) {
@@ -249,7 +249,9 @@ void Captures::Finish(const Pc& pc, int status) {
                    " s was not taken: the run ended at " + SecondsText(pc.clock().now_ns()) + " s");
   }
   if (progress_) progress_->Clear();
-  if (status == kExitPlatformFailure || reporter_.failed()) {
+  // A capture that failed takes the streamed files with it; a run the demo itself ended with
+  // a failure (its tune could not be opened) keeps them: they hold the run as it was.
+  if (reporter_.failed()) {
     video_.writer.reset();
     recording_.reset();
     mix_->DiscardWav();

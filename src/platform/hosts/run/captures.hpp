@@ -51,8 +51,8 @@ class Captures {
   // The run ends at this retrace: the shots asked for up to and at it show its frame.
   void TakeShotsDueAtEnd(const Pc& pc);
   // The shots taken at the end, the shots the run never reached, and the files put in place;
-  // after a run that ended with a platform failure the streamed files are dropped instead.
-  void Finish(const Pc& pc, int status);
+  // after a capture failed the streamed files are dropped instead.
+  void Finish(const Pc& pc);
 
   // Where the mix goes (the WAV file, the videos, a recording started later), set up for the
   // first format asked for; nullptr when a later stream has another format.

@@ -314,7 +314,7 @@ void Run::KeepFinalScreen(const Pc& pc) {
 }
 
 int Run::Finish(const Pc& pc, int status) {
-  captures_->Finish(pc, status);
+  captures_->Finish(pc);
   if (!options_.save_keys_file.empty()) {
     const char* const kMachines[] = {"slow", "486", "P60", "fast"};
     const KeyLog::Header header{options_.program_version, options_.time_of_day_s,

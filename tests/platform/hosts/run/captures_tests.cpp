@@ -86,7 +86,7 @@ int RunOneSecond(Captures& captures, testing_support::TestPc& test) {
   } catch (const platform::ProgramExit& exit) {
     status = exit.status;
   }
-  captures.Finish(test.pc, status);
+  captures.Finish(test.pc);
   return status;
 }
 
@@ -159,11 +159,11 @@ std::uint32_t Le32(const std::string& b, std::size_t at) {
 constexpr std::size_t kY4mHeaderBytes = 39;
 constexpr std::size_t kY4mFrameBytes = 6 + 640 * 480 * 3;
 
-// A run cut short by a signal or --stop-after still leaves files that play; one that failed
-// leaves none; and until the end nothing is under the user's names.
-TEST(Captures, StreamedFilesAreWholeAfterAnInterruptionAndGoneAfterAFailure) {
-  for (const int status : {platform::hosts::SignalStatus(2), platform::kExitStopAfter,
-                           platform::kExitPlatformFailure}) {
+// A run cut short by a signal or --stop-after, or ended by the demo's own failure (its tune
+// would not open), still leaves files that play; one whose capture failed leaves none; and until
+// the end nothing is under the user's names.
+TEST(Captures, StreamedFilesAreWholeAfterAnInterruptionAndGoneAfterACaptureFailed) {
+  for (const bool capture_failed : {false, true}) {
     sound_fixtures::TempFolder folder;
     RunOptions options;
     options.video_file = folder / "v.y4m";
@@ -182,9 +182,10 @@ TEST(Captures, StreamedFilesAreWholeAfterAnInterruptionAndGoneAfterAFailure) {
     }
     EXPECT_FALSE(fs::exists(options.video_file));
     EXPECT_FALSE(fs::exists(options.wav_file));
-    captures.Finish(test.pc, status);
-    if (status == platform::kExitPlatformFailure) {
-      EXPECT_TRUE(fs::is_empty(folder.path())) << "status " << status;
+    if (capture_failed) reporter.Fail("cannot write the screenshot x.png: No space left on device");
+    captures.Finish(test.pc);
+    if (capture_failed) {
+      EXPECT_TRUE(fs::is_empty(folder.path()));
       continue;
     }
     EXPECT_EQ(fs::file_size(options.video_file), kY4mHeaderBytes + 3 * kY4mFrameBytes);
@@ -224,7 +225,7 @@ TEST(Captures, WavWithoutSoundIsTheRunsLengthOfSilenceSaidOnce) {
   Captures captures(options, reporter);
   test.pc.Advance(2 * platform::kNsPerSecond);
   captures.Retrace(test.pc);
-  captures.Finish(test.pc, platform::kExitNormal);
+  captures.Finish(test.pc);
   const std::string music = Contents(options.wav_file);
   constexpr std::size_t kDataBytes = 2 * 44'100 * 4;
   ASSERT_EQ(music.size(), 44u + kDataBytes);
@@ -253,8 +254,8 @@ namespace {
 // The encoded videos keep the same rule: under the user's name only when finished whole.
 TEST(Captures, EncodedVideoIsInPlaceOnlyWhenFinished) {
   for (const char* ending : {".mp4", ".webm", ".mkv"}) {
-    for (const int status : {platform::kExitStopAfter, platform::kExitPlatformFailure}) {
-      SCOPED_TRACE(std::string(ending) + ", status " + std::to_string(status));
+    for (const bool capture_failed : {false, true}) {
+      SCOPED_TRACE(std::string(ending) + (capture_failed ? ", a capture failed" : ", a whole run"));
       sound_fixtures::TempFolder folder;
       RunOptions options;
       options.video_file = folder / (std::string("v") + ending);
@@ -267,8 +268,9 @@ TEST(Captures, EncodedVideoIsInPlaceOnlyWhenFinished) {
         captures.Retrace(test.pc);
       }
       EXPECT_FALSE(fs::exists(options.video_file));
-      captures.Finish(test.pc, status);
-      if (status == platform::kExitPlatformFailure) {
+      if (capture_failed) reporter.Fail("cannot write the sound file m.wav: No space left on device");
+      captures.Finish(test.pc);
+      if (capture_failed) {
         EXPECT_TRUE(fs::is_empty(folder.path()));
       } else {
         EXPECT_GT(fs::file_size(options.video_file), 0u);

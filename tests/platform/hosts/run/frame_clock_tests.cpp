@@ -59,7 +59,7 @@ TEST(FrameClock, ScreenshotAtTIsTheVideoFrameAViewerSeesAtT) {
     captures.Retrace(pc);
   });
   test.pc.Advance(3 * platform::kNsPerSecond);
-  captures.Finish(test.pc, platform::kExitNormal);
+  captures.Finish(test.pc);
   ASSERT_FALSE(reporter.failed()) << reporter.lines.front();
 
   const std::string video = Contents(folder / "run.y4m");

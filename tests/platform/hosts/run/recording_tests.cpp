@@ -91,7 +91,7 @@ TEST_F(Recording, NumbersItsFilesOnAndEndsWithTheRun) {
     EXPECT_EQ(*file, folder_ / "rec-0002.mkv");
   });
   Run(0.4);
-  captures_.Finish(pc_.pc, platform::kExitNormal);
+  captures_.Finish(pc_.pc);
   EXPECT_FALSE(captures_.recording());
   ASSERT_EQ(reporter_.lines.size(), 1u);
   EXPECT_EQ(reporter_.lines[0], "saved " + folder_ / "rec-0002.mkv");
