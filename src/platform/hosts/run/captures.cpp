@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <utility>
 
 #include "platform/capture/output_file.hpp"
 #include "platform/capture/png_writer.hpp"
@@ -193,6 +194,15 @@ void Captures::Check(Video& video, const Result<void>& written) {
   if (&video == &video_) FailRun(line);
   if (progress_) progress_->Clear();
   reporter_.Report(line);  // a recording: the run goes on without it
+  recording_failure_ = line;
+}
+
+std::optional<std::string> Captures::TakeRecordingFailure() {
+  if (!recording_failure_) return std::nullopt;
+  std::optional<std::string> failure = std::exchange(recording_failure_, std::nullopt);
+  recording_.reset();
+  mix_->Keep(video_.writer != nullptr);
+  return failure;
 }
 
 void Captures::StartSound(Video& video, std::int64_t now_ns) {

@@ -66,6 +66,8 @@ class Captures {
   Result<std::string> StartRecording();
   Result<std::string> StopRecording();
   bool recording() const { return recording_ != nullptr; }
+  // A recording that could not be written on (a full disk) is dropped: why, once.
+  std::optional<std::string> TakeRecordingFailure();
   // Whether the retraces are captured yet: from the first after --start-at.
   bool Begun() const { return last_retrace_ns_ > begin_ns_ || begin_ns_ == 0; }
   // The files finished whole, in the order they were.
@@ -99,6 +101,7 @@ class Captures {
   int video_scale_;
   Video video_;
   std::unique_ptr<Video> recording_;
+  std::optional<std::string> recording_failure_;
   std::string recording_stem_;
   int last_key_number_ = 0;  // the number the host keys last saved under
   std::vector<std::string> kept_;

@@ -136,6 +136,11 @@ void Run::Retrace(Pc& pc) {
   last_retrace_ns_ = now_ns;
   if (music_) music_->CatchUp(now_ns);
   captures_->Retrace(pc);
+  if (const std::optional<std::string> failure = captures_->TakeRecordingFailure()) {
+    face_.ShowRecording(false);  // standard error has heard; the face says it too
+    face_.ShowMessage(*failure);
+    message_until_ = WallClock::now() + kMessageTime;
+  }
   signals_.EndRunIfCaught();
   if (stop_after_ns_ && now_ns >= *stop_after_ns_) {
     captures_->TakeShotsDueAtEnd(pc);

@@ -5,6 +5,9 @@
 #include "platform/program_exit.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <optional>
@@ -99,6 +102,35 @@ TEST_F(Recording, NumbersItsFilesOnAndEndsWithTheRun) {
   ASSERT_NE(decoded.First(true), nullptr);
   EXPECT_EQ(decoded.First(true)->frames, 15);  // the retraces at 14/70 .. 28/70 s
   EXPECT_FALSE(captures_.StartRecording()) << "a run that has ended records nothing";
+}
+
+// A recording the disk takes no more of is dropped at once, said once, and no longer counts as
+// recording (the window's title and message follow it); the run goes on.
+TEST_F(Recording, ThatCannotBeWrittenOnIsDroppedAndSaidOnce) {
+  // Files may grow to 2 KiB here, as if the disk were full past that.
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 2 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<std::string> failure;
+  bool recording_after = true;
+  pc_.host.At(0.2, [&](platform::Pc&) { ASSERT_TRUE(captures_.StartRecording()); });
+  pc_.host.EveryRetrace([&](platform::Pc& pc) {
+    captures_.Retrace(pc);
+    if (!failure) failure = captures_.TakeRecordingFailure();
+    if (failure) recording_after = captures_.recording();
+  });
+  pc_.pc.Advance(5 * platform::kNsPerSecond);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous_handler);
+  ASSERT_TRUE(failure) << "the recording never failed";
+  EXPECT_NE(failure->find("rec-0001.mkv"), std::string::npos) << *failure;
+  EXPECT_FALSE(recording_after);
+  EXPECT_FALSE(captures_.TakeRecordingFailure()) << "said once";
+  EXPECT_EQ(reporter_.lines.size(), 1u);
+  EXPECT_FALSE(reporter_.failed()) << "the run goes on";
 }
 
 TEST(ProgressLine, TellsTimeShareSpeedAndSize) {
