@@ -3,6 +3,7 @@
 // run's captures still hold the run to that moment, and standard error says once why.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +28,7 @@ struct Tune {
   const char* what;
   void (*make)(const fs::path& tune);
   const char* reason;
+  bool as_another_user = false;  // the superuser reads any file: the run is nobody's then
 };
 void PrintTo(const Tune& c, std::ostream* out) { *out << c.what; }
 
@@ -38,7 +40,14 @@ TEST_P(UnopenableTune, KeepsTheCapturesAndSaysWhyOnce) {
   fs::create_directory(data);
   fs::copy_file(fs::path(SL_DATA_DIR) / "SB16.MSE", data / "SB16.MSE");
   GetParam().make(data / "ORCHSTM.GDM");
-  const std::string command = std::string("cd '") + folder.path().string() + "' && '" + SL_DATA_DIR +
+  const bool other = GetParam().as_another_user && geteuid() == 0;
+  if (other) {
+    for (const fs::path& open_to_all : {folder.path(), data}) {
+      fs::permissions(open_to_all, fs::perms::all, fs::perm_options::replace);
+    }
+  }
+  const std::string user = other ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string command = std::string("cd '") + folder.path().string() + "' && " + user + "'" + SL_DATA_DIR +
                               "/silver-lagoon' --headless --data-dir data --keys '+1 3 +1 5 9 8 7 3' --time-of-day 100"
                               " --wav m.wav --video v.y4m --text-dump end.txt >/dev/null 2>errors";
   const int status = std::system(command.c_str());
@@ -60,6 +69,12 @@ TEST_P(UnopenableTune, KeepsTheCapturesAndSaysWhyOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Tunes, UnopenableTune,
     ::testing::Values(Tune{"a_folder", [](const fs::path& tune) { fs::create_directory(tune); }, "Is a directory"},
+                      Tune{"unreadable_as_a_normal_user",
+                           [](const fs::path& tune) {
+                             std::ofstream(tune) << "GDM";
+                             fs::permissions(tune, fs::perms::none, fs::perm_options::replace);
+                           },
+                           "Permission denied", true},
                       Tune{"a_dangling_symlink",
                            [](const fs::path& tune) { fs::create_symlink(tune.parent_path() / "gone.gdm", tune); },
                            "a dangling symbolic link"}),
