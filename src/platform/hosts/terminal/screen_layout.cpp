@@ -65,16 +65,46 @@ Rgb8 TextColour(const vga::Vga& vga, int colour) {
   return {vga::Expand6To8(dac.r), vga::Expand6To8(dac.g), vga::Expand6To8(dac.b)};
 }
 
+namespace {
+
+// Blank as the monitor shows it: no glyph, on black.
+bool IsBlank(const vga::TextCell& cell) {
+  const bool no_glyph = cell.code == 0x00 || cell.code == 0x20 || cell.code == 0xFF;
+  return no_glyph && (cell.attribute & 0x70) == 0;
+}
+
+bool RowHoldsText(const vga::Vga& vga, int row) {
+  for (int column = 0; column < vga::kTextColumns; ++column) {
+    if (!IsBlank(vga.cell(row, column))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int TextCursorRow(const vga::Vga& vga) {
+  for (int row = vga::kTextRows - 1; row >= 0; --row) {
+    if (RowHoldsText(vga, row)) return std::min(row + 1, vga::kTextRows - 1);
+  }
+  return 0;
+}
+
+int FirstTextRowShown(const vga::Vga& vga, int rows_shown) {
+  if (rows_shown <= 0 || rows_shown >= vga::kTextRows) return 0;
+  return std::max(0, TextCursorRow(vga) - rows_shown + 1);
+}
+
 void DrawTextScreen(const vga::Vga& vga, CellGrid& screen) {
   std::fill(screen.cells.begin(), screen.cells.end(), Cell{U' ', {}, {}});
   const bool clipped = screen.columns < vga::kTextColumns || screen.rows < vga::kTextRows;
   const int rows = clipped ? std::min(vga::kTextRows, screen.rows - 1) : vga::kTextRows;
   const int columns = std::min(vga::kTextColumns, screen.columns);
+  const int first_row = clipped ? FirstTextRowShown(vga, rows) : 0;
   const int top = clipped ? 0 : (screen.rows - vga::kTextRows) / 2;
   const int left = clipped ? 0 : (screen.columns - vga::kTextColumns) / 2;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const vga::TextCell& text = vga.cell(row, column);
+      const vga::TextCell& text = vga.cell(first_row + row, column);
       // Bit 7 is blink, not a bright background, as the monitor shows it.
       screen.at(top + row, left + column) = {vga::Cp437ToUnicode(text.code),
                                              TextColour(vga, text.attribute & 0x0F),
@@ -82,8 +112,12 @@ void DrawTextScreen(const vga::Vga& vga, CellGrid& screen) {
     }
   }
   if (!clipped || screen.rows < 1) return;
-  const std::string note = "terminal " + std::to_string(screen.columns) + "x" +
-                           std::to_string(screen.rows) + " is smaller than 80x25: the screen is cut";
+  // Rows counted from 1, as a user reads them.
+  std::string note = "terminal " + std::to_string(screen.columns) + "x" + std::to_string(screen.rows) +
+                     " is smaller than 80x25";
+  if (rows > 0 && rows < vga::kTextRows) {
+    note += ": rows " + std::to_string(first_row + 1) + "-" + std::to_string(first_row + rows) + " shown";
+  }
   const Cell ink{U' ', {0, 0, 0}, {255, 255, 85}};
   for (int column = 0; column < screen.columns; ++column) {
     Cell cell = ink;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the PC's screen goes in a terminal of a given size: the text screen cell for cell,
-// centred (clipped, with a note, when the terminal is too small); the graphics screen scaled
+// centred (cut, and scrolled to the cursor, with a note, when the terminal is too small); the graphics screen scaled
 // to the largest 4:3 picture that fits, centred.
 #include <cstddef>
 
@@ -49,9 +49,18 @@ CellRect GraphicsRect(const TerminalSize& size);
 // above the terminal's last row.
 CellRect ImageRect(const TerminalSize& size);
 
+// The row the text cursor is taken to stand on: the one below the last row holding text, as
+// every line the demo prints ends with a line end (the last row once the screen has scrolled).
+int TextCursorRow(const vga::Vga& vga);
+
+// The first of `rows_shown` consecutive text rows that a short terminal shows: the top rows
+// while the cursor row is among them, else the rows ending with it, so a question being asked
+// and its answers stay in sight.
+int FirstTextRowShown(const vga::Vga& vga, int rows_shown);
+
 // The text screen's cells in `screen` (the terminal's size): colours from the DAC through the
-// attribute map, as the monitor shows them. A terminal smaller than 80x25 shows the top left and
-// a note on its last row.
+// attribute map, as the monitor shows them. A terminal smaller than 80x25 shows the left columns
+// of the rows near the cursor, and on its last row the size it has and the size it needs.
 void DrawTextScreen(const vga::Vga& vga, CellGrid& screen);
 
 // The colours of a text attribute's foreground and background, from the DAC.

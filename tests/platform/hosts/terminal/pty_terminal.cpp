@@ -147,9 +147,11 @@ void PtyTerminal::Feed(bool all) {
     const std::size_t leave = output_.find(kLeaveAlternate, fed_);
     std::size_t until = leave;
     if (leave == std::string::npos) {
-      // Hold back what may be the start of the sequence until the rest arrives.
-      const std::size_t held = kLeaveAlternate.size() - 1;
-      until = all ? output_.size() : (output_.size() > held ? output_.size() - held : 0);
+      // Hold back what may be the start of the sequence until the rest arrives: only an end
+      // that begins it, so a program waiting for a key has all it wrote shown.
+      std::size_t held = std::min(kLeaveAlternate.size() - 1, output_.size() - fed_);
+      while (held > 0 && output_.compare(output_.size() - held, held, kLeaveAlternate, 0, held) != 0) --held;
+      until = all ? output_.size() : output_.size() - held;
       until = std::max(until, fed_);
     }
     if (until > fed_) vterm_input_write(vterm_, output_.data() + fed_, until - fed_);

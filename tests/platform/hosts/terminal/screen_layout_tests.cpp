@@ -99,17 +99,93 @@ TEST(TextScreen, IsCentredWithTheDacColoursOfItsAttributes) {
   EXPECT_EQ(cell.background, (Rgb8{0, 0, 170}));
 }
 
-TEST(TextScreen, TooSmallATerminalShowsTheTopLeftAndANote) {
+// Text on rows 0..last_row, the rest blank.
+vga::Vga TextThroughRow(int last_row) {
   vga::Vga vga;
-  vga.cell(0, 0) = vga::TextCell{'A', 0x07};
-  vga.cell(18, 59) = vga::TextCell{'B', 0x07};
-  vga.cell(19, 0) = vga::TextCell{'C', 0x07};
+  for (int row = 0; row <= last_row; ++row) {
+    vga.cell(row, 0) = vga::TextCell{static_cast<std::uint8_t>('A' + row), 0x07};
+  }
+  return vga;
+}
+
+TEST(TextScreen, TooSmallATerminalShowsTheTopLeftAndANote) {
+  vga::Vga vga = TextThroughRow(12);
+  vga.cell(17, 59) = vga::TextCell{'B', 0x07};  // the cursor row, 18, is the last row shown
   CellGrid grid(60, 20);
   DrawTextScreen(vga, grid);
   EXPECT_EQ(grid.at(0, 0).character, U'A');
-  EXPECT_EQ(grid.at(18, 59).character, U'B');
-  EXPECT_EQ(RowText(grid, 19).find("smaller than 80x25"), 18u) << RowText(grid, 19);
+  EXPECT_EQ(grid.at(17, 59).character, U'B');
+  EXPECT_EQ(RowText(grid, 19).find("terminal 60x20 is smaller than 80x25: rows 1-19 shown"), 0u) << RowText(grid, 19);
 }
+
+struct ShownRowsCase {
+  const char* what;
+  int last_text_row;  // -1: a blank screen
+  int rows_shown;
+  int first_row;      // of the text screen, at the terminal's top
+};
+void PrintTo(const ShownRowsCase& c, std::ostream* out) { *out << c.what; }
+
+class TextRowsShown : public ::testing::TestWithParam<ShownRowsCase> {};
+
+// The cursor stands below the last text; the rows shown end with it once it is past the top ones.
+TEST_P(TextRowsShown, KeepTheCursorRowInSight) {
+  const ShownRowsCase& c = GetParam();
+  EXPECT_EQ(FirstTextRowShown(TextThroughRow(c.last_text_row), c.rows_shown), c.first_row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TextRowsShown,
+    ::testing::Values(ShownRowsCase{"blank screen", -1, 19, 0},
+                      ShownRowsCase{"cursor on the last row shown", 17, 19, 0},
+                      ShownRowsCase{"cursor one row below", 18, 19, 1},
+                      ShownRowsCase{"second question", 21, 19, 4},
+                      ShownRowsCase{"scrolled screen", 24, 19, 6},
+                      ShownRowsCase{"one row", 12, 1, 13},
+                      ShownRowsCase{"every row", 24, 25, 0}),
+    testing_support::NamedByWhat{});
+
+TEST(TextRowsShown, CountABlankRowWithABackgroundAsText) {
+  vga::Vga vga;
+  vga.cell(20, 5) = vga::TextCell{' ', 0x17};
+  EXPECT_EQ(TextCursorRow(vga), 21);
+  vga.cell(20, 5) = vga::TextCell{0xFF, 0x8F};  // blink and a bright foreground show nothing
+  EXPECT_EQ(TextCursorRow(vga), 0);
+}
+
+TEST(TextScreen, TooShortATerminalShowsTheRowsEndingWithTheCursorRow) {
+  const vga::Vga vga = TextThroughRow(21);
+  CellGrid grid(60, 20);
+  DrawTextScreen(vga, grid);
+  EXPECT_EQ(grid.at(0, 0).character, U'A' + 4);
+  EXPECT_EQ(grid.at(17, 0).character, U'A' + 21);
+  EXPECT_EQ(grid.at(18, 0).character, U' ') << "the cursor row";
+  EXPECT_EQ(RowText(grid, 19).find("terminal 60x20 is smaller than 80x25: rows 5-23 shown"), 0u) << RowText(grid, 19);
+}
+
+struct FullSizeCase {
+  const char* what;
+  int columns, rows;
+  int top, left;  // of the text screen, centred
+};
+void PrintTo(const FullSizeCase& c, std::ostream* out) { *out << c.what; }
+
+class FullSizeTextScreen : public ::testing::TestWithParam<FullSizeCase> {};
+
+// A terminal that holds the whole text screen shows it whole, wherever the cursor stands.
+TEST_P(FullSizeTextScreen, IsNeverScrolled) {
+  const FullSizeCase& c = GetParam();
+  CellGrid grid(c.columns, c.rows);
+  DrawTextScreen(TextThroughRow(24), grid);
+  EXPECT_EQ(grid.at(c.top, c.left).character, U'A');
+  EXPECT_EQ(grid.at(c.top + 24, c.left).character, U'A' + 24);
+  EXPECT_EQ(RowText(grid, c.rows - 1).find("smaller"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, FullSizeTextScreen,
+                         ::testing::Values(FullSizeCase{"exactly 80x25", 80, 25, 0, 0},
+                                           FullSizeCase{"larger 100x30", 100, 30, 2, 10}),
+                         testing_support::NamedByWhat{});
 
 // Half blocks are the graphics screen scaled down: each cell's upper and lower colours are the
 // average of the pixels they stand for. At 40x25 cells a half is 8x4 pixels; a pattern with two

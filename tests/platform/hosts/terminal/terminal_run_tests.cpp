@@ -156,6 +156,38 @@ TEST(TerminalRun, AResizeRedrawsAtTheNewSize) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
 }
 
+// In a terminal too short for the text screen, the rows shown follow the cursor: the question
+// being asked, its answers and the row below them, over a line with both sizes. Back at 80x25
+// the screen is whole again.
+TEST(TerminalRun, ATooSmallTerminalShowsTheQuestionBeingAsked) {
+  PtyTerminal terminal(kTerminal, 60, 20);
+  const auto shows_cpu_question = [&] {
+    return ShowsText(terminal, 8, "What's your system's CPU?") && terminal.Row(12).find("4. Faster than") == 0 &&
+           terminal.Row(19).find("terminal 60x20 is smaller than 80x25: rows 1-19 shown") == 0;
+  };
+  ASSERT_TRUE(terminal.ReadUntil(shows_cpu_question)) << terminal.Row(8) << "\n" << terminal.Row(19);
+  terminal.Type("3");
+  // The card question is on text rows 14..21 and the cursor on 22: rows 5..23 are shown.
+  const auto shows_card_question = [&](int top) {
+    return terminal.in_alternate_screen() && terminal.Row(top + 14).find("Select your sound card:") == 0 &&
+           terminal.Row(top + 21).find("6. Pro AudioSpectrum") == 0 &&
+           terminal.Row(top + 22).find_first_not_of(' ') == std::string::npos;
+  };
+  EXPECT_TRUE(terminal.ReadUntil([&] {
+    return shows_card_question(-4) && terminal.Row(19).find("terminal 60x20 is smaller than 80x25: rows 5-23 shown") == 0;
+  })) << terminal.Row(10) << "\n" << terminal.Row(19);
+  terminal.Resize(80, 25);
+  EXPECT_TRUE(terminal.ReadUntil([&] { return shows_card_question(0) && terminal.Row(8).find("What's") == 0; }))
+      << terminal.Row(14) << "\n" << terminal.Row(24);
+  terminal.Resize(70, 16);
+  EXPECT_TRUE(terminal.ReadUntil([&] {
+    return shows_card_question(-8) && terminal.Row(15).find("terminal 70x16 is smaller than 80x25: rows 9-23 shown") == 0;
+  })) << terminal.Row(6) << "\n" << terminal.Row(15);
+  terminal.Type("\x03");
+  const int status = terminal.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+}
+
 struct OddSize {
   const char* what;
   ClaimedSize claimed;  // what the pty says
