@@ -193,6 +193,12 @@
   document.getElementById('screenshot').addEventListener('click', () => {
     if (running) worker.postMessage({type: 'screenshot'});
   });
+  // The study controls by touch or click, as the Ctrl chords give them.
+  for (const button of document.querySelectorAll('#study button')) {
+    button.addEventListener('click', () => {
+      if (running) worker.postMessage({type: 'control', name: button.dataset.control});
+    });
+  }
 
   // The sound starts at the first key or tap after its context was made, as browsers allow.
   function ResumeAudio() {

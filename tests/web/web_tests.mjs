@@ -260,6 +260,12 @@ test('typed runs end', async (t) => {
       await page.keyboard.up('Control');
       await StatusSays(said);
     }
+    // And by the bar's buttons, for touch.
+    await page.click('#study button[data-control="Pause"]');
+    await StatusSays('paused at');
+    await page.click('#study button[data-control="Pause"]');
+    await StatusSays('1x at');
+    await page.focus('#canvas');
 
     await Type(page, ['q']);
     assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
