@@ -67,32 +67,40 @@ after(async () => {
   if (served) served.server.close();
 });
 
-test('a --headless page run writes what the native program writes', async () => {
-  const args = ['--headless', '--time-of-day', '100', '--keys', '+1 3 5 9 8 7 3 +6 q',
-                '--screenshot', '0.5:text.png', '--screenshot', '5:scene.png',
-                '--screenshot', '3:dialogue.txt', '--text-dump', 'end.txt', '--wav', 'mix.wav'];
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'silver-lagoon-native-'));
-  try {
-    const data = path.join(site, 'data');
-    const data_files = readdirSync(data).filter((name) => name !== 'files.json');
-    for (const name of data_files) copyFileSync(path.join(data, name), path.join(folder, name));
-    execFileSync(native_program, args, {cwd: folder, stdio: ['ignore', 'ignore', 'inherit']});
+// The same run, headless and shown on the page as it goes, writes the native program's bytes:
+// the page is one more face of the same run.
+for (const shown of [false, true]) {
+  const what = shown ? 'the page showing a run' : 'a --headless page run';
+  test(`${what} writes what the native program writes`, async () => {
+    const run_args = ['--time-of-day', '100', '--keys', '+1 3 5 9 8 7 3 +6 q',
+                  '--screenshot', '0.5:text.png', '--screenshot', '5:scene.png',
+                  '--screenshot', '3:dialogue.txt', '--text-dump', 'end.txt', '--wav', 'mix.wav'];
+    const folder = mkdtempSync(path.join(os.tmpdir(), 'silver-lagoon-native-'));
+    try {
+      const data = path.join(site, 'data');
+      const data_files = readdirSync(data).filter((name) => name !== 'files.json');
+      for (const name of data_files) copyFileSync(path.join(data, name), path.join(folder, name));
+      execFileSync(native_program, ['--headless', ...run_args],
+                   {cwd: folder, stdio: ['ignore', 'ignore', 'inherit']});
 
-    const quoted = args.map((a) => (a.includes(' ') ? `"${a}"` : a)).join(' ');
-    const page = await OpenPage('?args=' + encodeURIComponent(quoted));
-    const result = await Result(page);
-    await page.close();
-    assert.equal(result.status, 0);
-    const written = readdirSync(folder).filter((name) => !data_files.includes(name)).sort();
-    assert.deepEqual(Object.keys(result.files).sort(), written);
-    for (const name of written) {
-      const native = readFileSync(path.join(folder, name));
-      assert.ok(Buffer.from(result.files[name]).equals(native), `${name} differs from the native one`);
+      const args = shown ? run_args : ['--headless', ...run_args];
+      const quoted = args.map((a) => (a.includes(' ') ? `"${a}"` : a)).join(' ');
+      const page = await OpenPage('?args=' + encodeURIComponent(quoted));
+      const result = await Result(page);
+      await page.close();
+      assert.equal(result.status, 0);
+      const written = readdirSync(folder).filter((name) => !data_files.includes(name)).sort();
+      assert.deepEqual(Object.keys(result.files).sort(), written);
+      for (const name of written) {
+        const native = readFileSync(path.join(folder, name));
+        assert.ok(Buffer.from(result.files[name]).equals(native),
+                  `${name} differs from the native one`);
+      }
+    } finally {
+      rmSync(folder, {recursive: true, force: true});
     }
-  } finally {
-    rmSync(folder, {recursive: true, force: true});
-  }
-});
+  });
+}
 
 test('a bad command line in the address ends with status 2', async () => {
   const page = await OpenPage('?args=' + encodeURIComponent('--headless --frobnicate'));
