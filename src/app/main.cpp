@@ -19,7 +19,7 @@ std::optional<std::string> NameStandardOutput(app::Options& options, bool output
   std::vector<std::string> there;
   const auto named = [&there](std::string& file) {
     if (file == "-") file = "/dev/stdout";
-    if (file == "/dev/stdout" || file == "/dev/fd/1" || file == "/proc/self/fd/1") there.push_back(file);
+    if (platform::NamesStandardOutput(file)) there.push_back(file);
   };
   named(options.video_file);
   named(options.wav_file);

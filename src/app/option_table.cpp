@@ -16,6 +16,7 @@
 #include "platform/capture/video_picture.hpp"
 #include "platform/clock.hpp"
 #include "platform/decimal.hpp"
+#include "platform/standard_descriptors.hpp"
 
 namespace app {
 
@@ -308,13 +309,11 @@ void CheckAcrossOptions(const Options& options) {
     if (options.video_format) throw BadOption{"--video-format names the format of --video's file, and there is no --video"};
     return;
   }
-  const auto named = std::find_if(kVideoFormats.begin(), kVideoFormats.end(), [&](VideoFormat format) {
-    return EndsWithAnyCase(options.video_file, platform::capture::EndingOf(format));
-  });
-  if (named == kVideoFormats.end()) {
+  const std::optional<VideoFormat> named = platform::capture::VideoFormatOfEnding(options.video_file);
+  if (!named) {
     // No ending: --video-format says; standard output, a pipe or a device has a default.
-    const bool stream = options.video_file == "-" || options.video_file == "/dev/stdout" ||
-                        platform::capture::VideoFormatOfFile(options.video_file);
+    const bool stream = platform::NamesStandardOutput(options.video_file) ||
+                        platform::capture::IsStreamFile(options.video_file);
     if (options.video_format || stream) return;
     throw BadOption{"--video: the file must end in " + std::string(platform::capture::kVideoEndings) + ", not '" +
                     options.video_file + "'"};

@@ -5,11 +5,23 @@
 // class the user said they have. See README.md in this folder.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // The columns of the cost table, named as the set-up dialogue names the classes.
 enum class MachineClass { slow, i486, P60, fast };
+
+// "slow", "486", "P60", "fast", as the set-up dialogue names them.
+constexpr std::string_view MachineName(MachineClass machine) {
+  switch (machine) {
+    case MachineClass::slow: return "slow";
+    case MachineClass::i486: return "486";
+    case MachineClass::P60: return "P60";
+    case MachineClass::fast: return "fast";
+  }
+  return "";
+}
 
 struct CostTable {
   std::int64_t spin_iteration_ns;

@@ -26,6 +26,10 @@ ClosedDescriptors FillStandardDescriptors() {
   return closed;
 }
 
+bool NamesStandardOutput(std::string_view name) {
+  return name == "-" || name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1";
+}
+
 Result<void> WriteStandardOutput(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     const int error = errno;

@@ -18,6 +18,9 @@ struct ClosedDescriptors {
 // instead of ending the program by SIGPIPE. Run it first thing.
 ClosedDescriptors FillStandardDescriptors();
 
+// Whether `name` names standard output: "-" as most tools take it, or one of the system's names.
+bool NamesStandardOutput(std::string_view name);
+
 // Writes `text` to standard output whole and flushes it: a full disk, a closed pipe or a
 // closed standard output is a failure with the system's reason.
 Result<void> WriteStandardOutput(std::string_view text);

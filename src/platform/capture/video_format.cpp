@@ -29,17 +29,24 @@ bool EndsWithAnyCase(std::string_view text, std::string_view ending) {
 
 }  // namespace
 
-std::optional<VideoFormat> VideoFormatOfFile(std::string_view file) {
+std::optional<VideoFormat> VideoFormatOfEnding(std::string_view file) {
   for (const auto& [format, ending] : kEndings) {
     if (EndsWithAnyCase(file, ending)) return format;
   }
-  // A pipe or a device (/dev/stdout, a FIFO) has no ending to tell: it gets the stream format.
+  return std::nullopt;
+}
+
+bool IsStreamFile(std::string_view file) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(file), error);
-  if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-      !std::filesystem::is_directory(status)) {
-    return VideoFormat::Y4m;
-  }
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+std::optional<VideoFormat> VideoFormatOfFile(std::string_view file) {
+  if (const std::optional<VideoFormat> named = VideoFormatOfEnding(file)) return named;
+  // A pipe or a device (/dev/stdout, a FIFO) has no ending to tell: it gets the stream format.
+  if (IsStreamFile(file)) return VideoFormat::Y4m;
   return std::nullopt;
 }
 

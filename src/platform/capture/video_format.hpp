@@ -14,6 +14,10 @@ enum class VideoFormat {
 };
 
 std::optional<VideoFormat> VideoFormatOfFile(std::string_view file);
+// The format the file's ending names, in any letter case; nullopt when none does.
+std::optional<VideoFormat> VideoFormatOfEnding(std::string_view file);
+// Whether `file` is written as a stream, never seeking back: a pipe, a terminal, a device.
+bool IsStreamFile(std::string_view file);
 // "mp4", "webm", "mkv"; nullopt for anything else.
 std::optional<VideoFormat> RecordingFormatNamed(std::string_view name);
 std::string_view EndingOf(VideoFormat format);  // ".mp4" ...

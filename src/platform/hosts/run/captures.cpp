@@ -2,7 +2,6 @@
 #include "platform/hosts/run/captures.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "platform/clock.hpp"
 #include "platform/hosts/run/clocked_audio.hpp"
 #include "platform/program_exit.hpp"
+#include "platform/standard_descriptors.hpp"
 
 namespace platform::hosts {
 
@@ -52,32 +52,13 @@ Result<std::string> NextFreeName(const std::string& stem, std::string_view endin
 
 namespace {
 
-bool EndsWithAnyCase(std::string_view text, std::string_view ending) {
-  if (text.size() <= ending.size()) return false;
-  const std::string_view tail = text.substr(text.size() - ending.size());
-  return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
-}
-
-// A name the video can be streamed to as it is written, without seeking back: a pipe, a
-// terminal, a device; standard output among them.
-bool IsStream(const std::string& file) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(file, error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-         !std::filesystem::is_directory(status);
-}
-
 // The format a video file gets: its ending's, else the one asked for, else for a stream the
 // lossless MKV with the music. (An MP4 streamed stays fragmented, as a pipe cannot be rewound.)
 Result<capture::VideoFormat> VideoFormatFor(const std::string& file,
                                             std::optional<capture::VideoFormat> asked) {
-  const std::optional<capture::VideoFormat> by_name = capture::VideoFormatOfFile(file);
-  const bool named = by_name && EndsWithAnyCase(file, capture::EndingOf(*by_name));
-  const bool stream = IsStream(file);
-  std::optional<capture::VideoFormat> format = named ? by_name : asked;
-  if (!format && (stream || file == "/dev/stdout")) format = capture::VideoFormat::Mkv;
+  std::optional<capture::VideoFormat> format = capture::VideoFormatOfEnding(file);
+  if (!format) format = asked;
+  if (!format && (capture::IsStreamFile(file) || NamesStandardOutput(file))) format = capture::VideoFormat::Mkv;
   if (!format) {
     return Failure{"the video file must end in " + std::string(capture::kVideoEndings) +
                    " (or name its format with --video-format)"};

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -33,10 +32,7 @@ bool SameScreen(const vga::Vga& a, const vga::Vga& b) {
 // pipe or file. A terminal or /dev/null shared with it does not count: the final screen going
 // there as well harms nothing.
 bool IsStandardOutput(const std::string& file) {
-  constexpr std::array<std::string_view, 4> kNames = {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"};
-  for (const std::string_view name : kNames) {
-    if (file == name) return true;
-  }
+  if (NamesStandardOutput(file)) return true;
   struct stat output {}, named {};
   if (fstat(STDOUT_FILENO, &output) != 0 || stat(file.c_str(), &named) != 0) return false;
   return !S_ISCHR(output.st_mode) && output.st_dev == named.st_dev && output.st_ino == named.st_ino;
@@ -321,9 +317,8 @@ void Run::KeepFinalScreen(const Pc& pc) {
 int Run::Finish(const Pc& pc, int status) {
   captures_->Finish(pc);
   if (!options_.save_keys_file.empty()) {
-    const char* const kMachines[] = {"slow", "486", "P60", "fast"};
     const KeyLog::Header header{options_.program_version, options_.time_of_day_s,
-                                kMachines[static_cast<int>(pc.clock().machine())]};
+                                std::string(MachineName(pc.clock().machine()))};
     if (Result<void> saved = key_log_.Save(options_.save_keys_file, header, pc.clock().now_ns()); !saved) {
       reporter_.Fail("cannot write the keys to " + options_.save_keys_file + ": " + saved.failure().reason);
     }

@@ -197,12 +197,11 @@ void Run::Replay(std::int64_t to_ns) {
 
 // What the PC and the run are doing, as the inspector shows it.
 void Run::Inspect(const Pc& pc) {
-  const char* const kMachines[] = {"slow", "486", "P60", "fast"};
   const vga::Vga& vga = pc.vga();
   inspection_.lines = {
       ClockText(last_retrace_ns_) + "  retrace " + std::to_string(pc.retraces()) + "  " +
           (paused_ ? std::string("paused") : SpeedText(kSpeeds[speed_step_])),
-      std::string("CPU class ") + kMachines[static_cast<int>(pc.clock().machine())] + "  keys waiting " +
+      "CPU class " + std::string(MachineName(pc.clock().machine())) + "  keys waiting " +
           std::to_string(pc.keyboard().size()) + (vga.mode() == vga::VideoMode::Text ? "  text" : "  graphics"),
       music_format_ ? "music " + std::to_string(music_format_->rate_hz) + " Hz " +
                           (music_format_->channels == 2 ? "stereo" : "mono") + (Heard() ? "" : ", not heard")
