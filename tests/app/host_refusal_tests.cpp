@@ -15,20 +15,11 @@
 #include "app/command_line.hpp"
 #include "app/program.hpp"
 #include "platform/program_exit.hpp"
+#include "support/command_line_run.hpp"
 
 namespace {
 
-int RunParsed(const std::vector<std::string>& args) {
-  const app::ParseResult parsed = app::ParseCommandLine(args);
-  const auto* options = std::get_if<app::Options>(&parsed);
-  if (options == nullptr) {
-    ADD_FAILURE() << "the command line was refused by the parser";
-    return -1;
-  }
-  app::Options run = *options;
-  run.data_folder = SL_DATA_DIR;
-  return app::RunProgram(run);
-}
+int RunParsed(const std::vector<std::string>& args) { return app_testing::RunCommandLine(args); }
 
 // Asked for by name, the headless run and the terminal are refused before they open: the
 // terminal even where there is none (standard output here is no terminal).

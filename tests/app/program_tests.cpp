@@ -15,17 +15,13 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "support/command_line_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using app_testing::ReadFile;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -77,23 +73,7 @@ class ProgramRun : public testing::Test {
   std::string File(const std::string& name) const { return (dir_ / name).string(); }
 
   int Run(const std::vector<std::string>& args) {
-    const app::ParseResult parsed = app::ParseCommandLine(args);
-    const auto* parsed_options = std::get_if<app::Options>(&parsed);
-    if (parsed_options == nullptr) {
-      ADD_FAILURE() << "the command line was refused";
-      return -1;
-    }
-    app::Options options = *parsed_options;
-    options.data_folder = SL_DATA_DIR;
-    std::fflush(stdout);
-    const int saved_stdout = dup(STDOUT_FILENO);
-    const int out = open(File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, STDOUT_FILENO);
-    close(out);
-    const int status = app::RunProgram(options);
-    std::fflush(stdout);
-    dup2(saved_stdout, STDOUT_FILENO);
-    close(saved_stdout);
+    const int status = app_testing::RunCommandLine(args, File("stdout"));
     stdout_text_ = ReadFile(File("stdout"));
     return status;
   }

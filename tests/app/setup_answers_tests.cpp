@@ -14,6 +14,7 @@
 #include "app/help_text.hpp"
 #include "app/program.hpp"
 #include "support/case_name.hpp"
+#include "support/command_line_run.hpp"
 
 namespace app {
 void PrintTo(const ReadyAnswers& ready, std::ostream* out) { *out << "--keys \"" << ready.keys << "\""; }
@@ -23,12 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using app_testing::ReadFile;
 
 // The 25 text rows of a text dump, trailing blanks left off.
 std::vector<std::string> ScreenRows(const std::string& dump) {
@@ -55,17 +51,7 @@ class SetupAnswers : public testing::Test {
 
   std::string File(const std::string& name) const { return (dir_ / name).string(); }
 
-  int Run(const std::vector<std::string>& args) {
-    const app::ParseResult parsed = app::ParseCommandLine(args);
-    const auto* options = std::get_if<app::Options>(&parsed);
-    if (options == nullptr) {
-      ADD_FAILURE() << "the command line was refused";
-      return -1;
-    }
-    app::Options run = *options;
-    run.data_folder = SL_DATA_DIR;
-    return app::RunProgram(run);
-  }
+  int Run(const std::vector<std::string>& args) { return app_testing::RunCommandLine(args); }
 
  private:
   fs::path dir_;

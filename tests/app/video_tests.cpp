@@ -18,6 +18,7 @@
 #include "app/program.hpp"
 #include "platform/capture/video_writer.hpp"
 #include "platform/vga/render.hpp"
+#include "support/command_line_run.hpp"
 #include "support/decoded_video.hpp"
 #include "support/sound_files.hpp"
 #include "support/whole_run.hpp"
@@ -39,24 +40,7 @@ class VideoRun : public testing::Test {
   // Runs the program, its standard output (the final screen) into a file of the folder.
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--headless", "--time-of-day", "100"});
-    const app::ParseResult parsed = app::ParseCommandLine(args);
-    const auto* options = std::get_if<app::Options>(&parsed);
-    if (!options) {
-      ADD_FAILURE() << "the command line was refused";
-      return -1;
-    }
-    app::Options run = *options;
-    run.data_folder = SL_DATA_DIR;
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int out = open(File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, STDOUT_FILENO);
-    close(out);
-    const int status = app::RunProgram(run);
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    return status;
+    return app_testing::RunCommandLine(args, File("stdout"));
   }
 
   static bool HaveTune() {
