@@ -17,35 +17,6 @@ constexpr std::size_t kMeaningColumn = 24;
 // Answers no longer than this share a line.
 constexpr std::size_t kShortAnswer = 14;
 
-constexpr std::array<std::string_view, 4> kCpuAnswers = {
-    "1. Slower than a 486", "2. 486", "3. Pentium 60", "4. Faster than a Pentium 60"};
-constexpr std::array<std::string_view, 7> kCardAnswers = {
-    "0. NO SOUND",
-    "1. Gravis UltraSound  ((( Stereo )))",
-    "2. Sound Blaster 1.xx or 100% compatiable ( Mono )",
-    "3. Sound Blaster 2.xx or 100% compatiable ( Mono )",
-    "4. Sound Blaster Pro  ((( Stereo )))",
-    "5. Sound Blaster 16   ((( Stereo )))",
-    "6. Pro AudioSpectrum  ((( Stereo )))"};
-constexpr std::array<std::string_view, 9> kAddressAnswers = {
-    "1. 210h", "2. 220h", "3. 230h", "4. 240h", "5. 250h", "6. 260h", "7. 270h", "8. 280h", "9. Autodetect"};
-constexpr std::array<std::string_view, 8> kIrqAnswers = {
-    "1. IRQ 2", "2. IRQ 5", "3. IRQ 7", "4. IRQ 10", "5. IRQ 11", "6. IRQ 12", "7. IRQ 15", "8. Autodetect"};
-constexpr std::array<std::string_view, 7> kDmaAnswers = {
-    "1. DMA 0", "2. DMA 1", "3. DMA 3", "4. DMA 5", "5. DMA 6", "6. DMA 7", "7. Autodetect"};
-constexpr std::array<std::string_view, 4> kQualityAnswers = {
-    "1. Medium Quality - 386s", "2. High Quality - fast 386s / slow 486s", "3. Super High Quality - Fast 486s",
-    "4. Low Quality - If none of the other qualitys work (8000 Hz)"};
-
-constexpr std::array<SetupQuestion, 6> kQuestions = {{
-    {"What's your system's CPU?", kCpuAnswers},
-    {"Select your sound card:", kCardAnswers},
-    {"Select your sound card's base address:", kAddressAnswers, true},
-    {"Select your sound card's IRQ:", kIrqAnswers, true},
-    {"Select your sound card's DMA channel:", kDmaAnswers, true},
-    {"Select your sound quality:", kQualityAnswers, true},
-}};
-
 // Each card at the settings its Autodetect answers pick, and its best quality.
 constexpr std::array<ReadyAnswers, 7> kReadyAnswers = {{
     {"3 0", "", ""},
@@ -119,7 +90,7 @@ std::string Paragraph(std::string_view text) { return Wrapped(text, 0) + "\n"; }
 
 }  // namespace
 
-std::span<const SetupQuestion> SetupQuestions() { return kQuestions; }
+std::span<const SetupQuestion> SetupQuestions() { return flow::kSetupQuestions; }
 std::span<const ReadyAnswers> ReadyAnswerLines() { return kReadyAnswers; }
 
 std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width) {

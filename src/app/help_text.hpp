@@ -7,16 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "flow/setup_questions.hpp"
+
 namespace app {
 
 // --help keeps within this many columns.
 inline constexpr std::size_t kHelpWidth = 80;
 
-struct SetupQuestion {
-  std::string_view heading;                  // exactly as the screen shows it
-  std::span<const std::string_view> answers;  // "1. Slower than a 486", as the screen shows them
-  bool card_only = false;                     // asked only when a sound card was chosen
-};
+using flow::SetupQuestion;
 std::span<const SetupQuestion> SetupQuestions();
 
 // A whole set-up, ready for --keys.
