@@ -123,9 +123,13 @@ for purpose in "${purposes[@]}"; do
       ;;
     web|test)
       command="cd /root/silver-lagoon && scripts/install-deps.sh $purpose"
-      [ "$purpose" = web ] && [ -n "$build_page" ] && command+=" && scripts/build-web.sh"
+      done_what=installed
+      if [ "$purpose" = web ] && [ -n "$build_page" ]; then
+        command+=" && scripts/build-web.sh"
+        done_what="installed, and the page built"
+      fi
       if in_chroot "$root" "$command" >"$log" 2>&1; then
-        echo "ok $purpose: installed${build_page:+ and built}" >&2
+        echo "ok $purpose: $done_what" >&2
       else
         echo "FAIL $purpose: its log follows" >&2
         cat "$log" >&2

@@ -5,14 +5,14 @@
 # its own laid out like a checkout: PROGRAM and its data in build/data/, and a run.sh that
 # starts it from the reader's folder as the real one does once it has built. Each block is one
 # shell, so a `cd` holds for the lines after it. A command passes when it ends with status 0
-# (3 when it says --stop-after). A trailing comment says what a command needs:
-#   "# needs a display"   under an X server of its own (WITH_XVFB; none: skipped, saying so)
-#   "# needs a terminal"  on a pseudo-terminal, with no display
+# (3 when it says --stop-after). Its trailing comment may say what it needs:
+#   "needs a display"   under an X server of its own (WITH_XVFB; none: skipped, saying so)
+#   "needs a terminal"  on a pseudo-terminal, with no display
 #   either: one still running after a few seconds has started as it should, and is ended
-#   "# needs a browser" or "# not tried here: WHY"  skipped, saying why
+#   "needs a browser" or "not tried here: WHY"  skipped, saying why
 # Any failing command fails the whole, after all are tried.
 set -u
-readme=$1 program=$2 with_xvfb=${3:-}
+readme=$1 program=$2 with_xvfb=${3:+$(realpath "$3")}
 folder=$(mktemp -d) || exit 1
 trap 'rm -rf "$folder"' EXIT
 mkdir -p "$folder/build/data"
@@ -42,23 +42,24 @@ started() {
 
 try() {
   local line=$1 command=${1%% #*} status=0 expected=0
+  local comment=${line#"$command"}
   [[ "$command" == *--stop-after* ]] && expected=3
-  case "$line" in
-    *"# needs a browser"* | *"# "*"not tried here"*)
+  case "$comment" in
+    *"needs a browser"* | *"not tried here"*)
       echo "skipped: $line"
       skipped=$((skipped + 1))
       return ;;
   esac
   tried=$((tried + 1))
-  case "$line" in
-    *"# needs a display"*)
+  case "$comment" in
+    *"needs a display"*)
       if [ -z "$with_xvfb" ]; then
         echo "skipped (no Xvfb here): $line"
         skipped=$((skipped + 1)) tried=$((tried - 1))
         return
       fi
       started "$with_xvfb" bash -c "$command" || status=$? ;;
-    *"# needs a terminal"*)
+    *"needs a terminal"*)
       started env -u DISPLAY -u WAYLAND_DISPLAY script -qefc "$command" /dev/null || status=$? ;;
     *)
       (eval "$command") >"$folder/out" 2>"$folder/err" </dev/null || status=$? ;;
