@@ -25,6 +25,25 @@ jobs_for_make() {
   echo $((cores < 6 ? cores : 6))
 }
 
+# Debian's source packages come through apt lists of the build's own: deb-src entries made from
+# the system's Debian ones, read only by these apt-get calls, so the system's apt configuration
+# stays as it is. Fetched once a build needs them.
+apt_dir=$deps/apt
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/deb-src.sources" -o Dir::Etc::SourceParts=-
+             -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+             -o Debug::NoLocking=1)
+source_lists_fetched=""
+fetch_source_lists() {
+  [ -z "$source_lists_fetched" ] || return 0
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  scripts/deb-src-sources.sh >"$apt_dir/deb-src.sources"
+  apt-get "${apt_options[@]}" update -qq >"$apt_dir/update.log" 2>&1 || {
+    echo "build-web: fetching Debian's source lists failed; see $apt_dir/update.log" >&2
+    exit 1
+  }
+  source_lists_fetched=1
+}
+
 # build_dep PACKAGE BINARY PREPARE CONFIGURE_ARGUMENTS...: the Debian source of PACKAGE at the
 # version of the installed BINARY package the native build uses, changed by the shell function
 # PREPARE (or : for none) in its folder, built once into $prefix; the stamp names the version,
@@ -42,18 +61,18 @@ build_dep() {
   local work=$deps/source/$package
   rm -rf "$work"
   mkdir -p "$work"
+  fetch_source_lists
   # The installed version's source first; a mirror may lack it (a security update's): then
   # the others it offers.
   local fetched=""
-  for v in "$version" $(apt-cache madison "$package" | awk '$NF == "Sources" {print $3}'); do
-    if (cd "$work" && apt-get source -qq "$package=$v" >>source.log 2>&1); then
+  for v in "$version" $(apt-cache "${apt_options[@]}" madison "$package" | awk '$NF == "Sources" {print $3}'); do
+    if (cd "$work" && apt-get "${apt_options[@]}" source -qq "$package=$v" >>source.log 2>&1); then
       fetched=$v
       break
     fi
   done
   [ -n "$fetched" ] || {
-    echo "build-web: apt-get source $package failed (no deb-src line? run" \
-      "scripts/install-deps.sh); see $work/source.log" >&2
+    echo "build-web: apt-get source $package failed; see $work/source.log" >&2
     exit 1
   }
   local src

@@ -9,7 +9,7 @@ set -euo pipefail
 run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libasound2-dev
               libxmp-dev libpng-dev zlib1g-dev console-data libavformat-dev libavcodec-dev libavutil-dev
               libswresample-dev libchafa-dev)
-web_packages=(emscripten nodejs dpkg-dev)
+web_packages=(emscripten nodejs dpkg-dev)  # dpkg-dev: apt-get source unpacks with dpkg-source
 test_packages=(libgtest-dev libebur128-dev libfftw3-dev xvfb openmpt123 xmp clang libclang-rt-dev
                dpkg-dev debhelper lintian desktop-file-utils appstream man-db libvterm-dev chromium firefox-esr)
 purposes=("$@")
@@ -23,30 +23,23 @@ for purpose in "${purposes[@]}"; do
     *) echo "$0: no such purpose: $purpose (run, web or test)" >&2; exit 2 ;;
   esac
 done
+sudo_cmd=()  # root (a fresh container) has no sudo and needs none
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}" >&2
-  sudo_cmd=()  # root (a fresh container) has no sudo and needs none
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   "${sudo_cmd[@]}" apt-get update -qq >&2
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
-# Only the page builds from Debian's source packages.
-[[ " ${purposes[*]} " == *" web "* || " ${purposes[*]} " == *" test "* ]] || exit 0
-# The page builds libxmp from Debian's source package, which needs a deb-src line.
-if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/silver-lagoon-src.sources >/dev/null
-  else
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
-      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/silver-lagoon-src.list >/dev/null
+# Earlier versions of this script added a deb-src entry to the system's apt configuration for
+# the page's build, which now reads one of its own (scripts/build-web.sh): that file goes again.
+for old_entry in /etc/apt/sources.list.d/silver-lagoon-src.{sources,list}; do
+  if [ -e "$old_entry" ]; then
+    echo "Removing $old_entry (the page's build reads its own deb-src entries now)" >&2
+    "${sudo_cmd[@]}" rm -f "$old_entry"
   fi
-  "${sudo_cmd[@]}" apt-get update -qq >&2
-fi
+done

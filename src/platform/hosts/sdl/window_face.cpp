@@ -12,6 +12,7 @@
 #include "platform/hosts/sdl/renderer_choice.hpp"
 #include "platform/hosts/sdl/sdl_handles.hpp"
 #include "platform/hosts/sdl/sdl_keys.hpp"
+#include "platform/hosts/sdl/video_drivers.hpp"
 #include "platform/hosts/sdl/x_connection.hpp"
 #include "platform/hosts/text_keys.hpp"
 
@@ -90,6 +91,7 @@ class WindowFace final : public Face {
 std::optional<Failure> WindowFace::Open(const WindowOptions& options, Reporter& reporter) {
   // Signals are the run's to turn into exit statuses, not SDL's to turn into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl::LeaveOutUnreachableWayland();
   const std::optional<bool> draws_on_cpu = sdl::FirstRendererDrawsOnCpu();  // before SDL starts here
   if (!library_.Init()) return NoDisplay("SDL video");
   if (DrawsNowhere()) {
