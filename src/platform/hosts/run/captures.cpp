@@ -215,7 +215,7 @@ void Captures::Retrace(const Pc& pc) {
   PassMix();
   if (!video_.writer && !recording_) return;
   if (inspection_) {
-    inspected_.ToIndexed(pc.vga(), *inspection_, frame_);
+    inspected_->ToIndexed(pc.vga(), *inspection_, frame_);
   } else {
     vga::RenderIndexed(pc.vga(), frame_);
   }
@@ -358,9 +358,14 @@ Result<std::string> Captures::StopRecording() {
   return ended->file;
 }
 
+void Captures::DrawInspector(const Inspection* inspection) {
+  inspection_ = inspection;
+  if (inspection_ && !inspected_) inspected_ = std::make_unique<InspectedPicture>();
+}
+
 Result<void> Captures::SavePicture(const std::string& file, ShotFormat format, const vga::Vga& vga) {
   if (!inspection_ || format == ShotFormat::Text) return SaveScreenshot(file, format, vga);
-  inspected_.ToRgb(vga, *inspection_, inspected_rgb_);
+  inspected_->ToRgb(vga, *inspection_, inspected_rgb_);
   return capture::WriteRgbPng(file, inspected_rgb_);
 }
 

@@ -49,7 +49,7 @@ class Captures {
   Result<void> Open();
   // --inspect: the screenshots and video frames show `inspection` (kept up to date by the run)
   // over the screen; nullptr: the screen alone.
-  void DrawInspector(const Inspection* inspection) { inspection_ = inspection; }
+  void DrawInspector(const Inspection* inspection);
 
   // Takes the shots due, the video frame and the recording's.
   void Retrace(const Pc& pc);
@@ -122,7 +122,7 @@ class Captures {
   std::string wav_open_failure_;  // told at the next retrace, where the run can end
   bool finished_ = false;
   const Inspection* inspection_ = nullptr;
-  InspectedPicture inspected_;
+  std::unique_ptr<InspectedPicture> inspected_;  // with inspection_: two screens' worth
   vga::RgbFrame inspected_rgb_;
 };
 
