@@ -174,6 +174,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
 TEST_F(Inspect, ChannelsShowTheNotesOfTheSongOnASoundCard) {
   const Watched run = RunWatched(kSb16Keys, {}, ScriptedFace::Listens::No, true, folder_, "sb16");
   ASSERT_EQ(run.status, 3);
+  for (const std::string& line : run.inspected) EXPECT_LE(line.size(), 39u) << "past the graphics screen: " << line;
   EXPECT_TRUE(HasLine(run.inspected, "card: Sound Blaster 16"));
   EXPECT_TRUE(HasLine(run.inspected, "part: the scene"));
   EXPECT_TRUE(HasLine(run.inspected, "channels: note instrument volume"));

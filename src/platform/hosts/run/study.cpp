@@ -206,10 +206,12 @@ void Run::Inspect(const Pc& pc) {
 
 void Run::UpdateInspection(const Pc& pc) {
   const vga::Vga& vga = pc.vga();
+  // Each line fits the graphics screen's 39 columns inside the box.
+  const double speed = kSpeeds[speed_step_];
   inspection_.lines = {
       ClockText(last_retrace_ns_) + "  retrace " + std::to_string(pc.retraces()) + "  " +
-          (paused_ ? std::string("paused") : SpeedText(kSpeeds[speed_step_])),
-      "CPU class " + std::string(MachineName(pc.clock().machine())) + "  keys waiting " +
+          (paused_ ? std::string("paused") : speed == 0 ? std::string("fastest") : SpeedText(speed)),
+      "CPU " + std::string(MachineName(pc.clock().machine())) + "  keys waiting " +
           std::to_string(pc.keyboard().size()) + (vga.mode() == vga::VideoMode::Text ? "  text" : "  graphics"),
       "part: " + (pc.part().name.empty() ? std::string("none yet") : pc.part().name),
       music_format_ ? "music " + std::to_string(music_format_->rate_hz) + " Hz " +
