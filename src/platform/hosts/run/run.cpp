@@ -137,8 +137,9 @@ void Run::Retrace(Pc& pc) {
   const std::int64_t now_ns = pc.clock().now_ns();
   last_retrace_ns_ = now_ns;
   if (music_) music_->CatchUp(now_ns);
-  // The captures' inspector shows this retrace, after its music: as the face's would.
-  if (options_.inspect) UpdateInspection(pc);
+  // The captures' inspector shows this retrace, after its music, as the face's would; not
+  // before --start-at, when nothing is captured.
+  if (options_.inspect && now_ns > options_.start_at_ns.value_or(-1)) UpdateInspection(pc);
   captures_->Retrace(pc);
   if (const std::optional<std::string> failure = captures_->TakeRecordingFailure()) {
     face_.ShowRecording(false);  // standard error has heard; the face says it too
