@@ -14,8 +14,8 @@ namespace {
 // libxmp counts its keys an octave above the GDM note bytes (its loader adds 12).
 constexpr int kKeyOctaveShift = 1;
 
-// libxmp's key number as the module's octaves count (the GDM note byte's high nibble, an S3M's
-// octave); none for a channel that has had no note.
+// libxmp's key number with the octave the GDM note byte's high nibble holds, as our score
+// writes it; none for a channel that has had no note.
 std::optional<Note> NoteOf(unsigned key) {
   if (key >= XMP_MAX_KEYS) return std::nullopt;
   return Note{static_cast<int>(key / 12) - kKeyOctaveShift, static_cast<int>(key % 12)};
