@@ -40,6 +40,7 @@ struct Options {
   std::optional<double> saved_time_of_day_s;  // from a key script saved with --save-keys
   std::optional<double> start_at_s;
   std::string save_keys_file;
+  bool inspect = false;  // --inspect
   std::optional<double> stop_after_s;
   bool fullscreen = false;
   int scale = 0;  // 0 = choose from the desktop

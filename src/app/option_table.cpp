@@ -223,6 +223,12 @@ constexpr std::array kOptions = {
           o.video_scale = Scale(name, value, platform::capture::kLargestVideoScale);
         }},
     OptionSpec{
+        .name = "--inspect",
+        .meaning = "draw the inspector (`Ctrl+O`: the time, the part, the music's card and channels, the "
+                   "DAC) over the screen in the screenshots and videos, as the window shows it; the text "
+                   "dumps stay text",
+        .read = [](Options& o, const std::string&, const std::string&) { o.inspect = true; }},
+    OptionSpec{
         .name = "--record-format",
         .argument = "F",
         .meaning = "what `Ctrl+F7` records: `mp4`, `webm` or `mkv` (the default)",

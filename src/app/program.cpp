@@ -53,6 +53,7 @@ platform::hosts::RunOptions RunOptionsOf(const Options& options, double time_of_
   if (options.stop_after_s) run.stop_after_ns = Nanoseconds(*options.stop_after_s);
   if (options.start_at_s) run.start_at_ns = Nanoseconds(*options.start_at_s);
   run.save_keys_file = options.save_keys_file;
+  run.inspect = options.inspect;
   run.screenshot_stem = kProgramName;
   return run;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,11 @@ class ScriptedFace final : public platform::hosts::Face {
     double at_s;
     platform::hosts::HostAction action;
   };
-  explicit ScriptedFace(std::vector<Step> script) : script_(script.begin(), script.end()) {}
+  // A face that listens has a speaker, which drops what it is handed: the music is heard (so
+  // mixed) at normal speed.
+  enum class Listens { No, Yes };
+  explicit ScriptedFace(std::vector<Step> script, Listens listens = Listens::No)
+      : script_(script.begin(), script.end()), listens_(listens) {}
 
   std::int64_t present_interval_ns() const override { return 1'000'000'000 / 60; }
   void Present(const platform::hosts::Screen& screen, bool) override {
@@ -40,11 +46,24 @@ class ScriptedFace final : public platform::hosts::Face {
     if (!text.empty()) messages.emplace_back(text);
   }
 
+  void ShowInspection(const platform::hosts::Inspection* inspection) override {
+    if (inspection) inspected = inspection->lines;
+  }
+  platform::Result<std::unique_ptr<platform::hosts::Speaker>> OpenSpeaker(const platform::AudioFormat&) override {
+    if (listens_ == Listens::No) return std::unique_ptr<platform::hosts::Speaker>();
+    return std::unique_ptr<platform::hosts::Speaker>(std::make_unique<DroppingSpeaker>());
+  }
+
   int presents = 0;
   std::vector<std::string> messages;
+  std::vector<std::string> inspected;  // the inspector's lines as last shown
 
  private:
+  struct DroppingSpeaker final : platform::hosts::Speaker {
+    bool Play(std::span<const std::int16_t>) override { return true; }
+  };
   std::deque<Step> script_;
+  Listens listens_;
   std::int64_t shown_ns_ = 0;
 };
 

@@ -4,13 +4,30 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace platform::soundkit {
 
-void Mixer::SetCard(const MixFormat& format, std::vector<std::byte> buffer) {
+namespace {
+
+// libxmp counts its keys an octave above the GDM note bytes (its loader adds 12).
+constexpr int kKeyOctaveShift = 1;
+
+// libxmp's key number with the octave the GDM note byte's high nibble holds, as our score
+// writes it; none for a channel that has had no note.
+std::optional<Note> NoteOf(unsigned key) {
+  if (key >= XMP_MAX_KEYS) return std::nullopt;
+  return Note{static_cast<int>(key / 12) - kKeyOctaveShift, static_cast<int>(key % 12)};
+}
+
+}  // namespace
+
+void Mixer::SetCard(std::string card, const MixFormat& format, std::vector<std::byte> buffer) {
   const std::lock_guard lock(mutex_);
   StopLocked();
   LetGoOfFadeLocked();  // meant for the card before
+  card_ = std::move(card);
   format_ = format;
   buffer_ = std::move(buffer);
 }
@@ -19,6 +36,7 @@ void Mixer::ClearCard() {
   const std::lock_guard lock(mutex_);
   StopLocked();
   LetGoOfFadeLocked();
+  card_.clear();
   format_ = {};
   buffer_ = {};
 }
@@ -29,6 +47,9 @@ std::int32_t Mixer::Start(int channels) {
   if (!module_loaded_ || buffer_.empty()) return 0;
   if (FadeNeedsPlayerLocked()) MixFadeLocked();  // the player starts over
   if (!player_.Start(format_, channels)) return 0;
+  xmp_module_info info{};
+  xmp_get_module_info(player_.context(), &info);
+  song_channels_ = std::clamp(info.mod ? info.mod->chn : 0, 0, std::max(channels, 0));
   state_ = State::Mixing;
   return format_.rate_hz;
 }
@@ -38,6 +59,7 @@ void Mixer::Play() {
   if (state_ == State::Mixing) {
     LetGoOfFadeLocked();  // the song itself follows on
     state_ = State::Playing;
+    channels_.assign(static_cast<std::size_t>(song_channels_), ChannelState{});  // none has played yet
   }
 }
 
@@ -46,6 +68,7 @@ void Mixer::Halt() {
   if (state_ != State::Playing) return;
   BeginFadeLocked();
   state_ = State::Mixing;
+  channels_.clear();
 }
 
 void Mixer::Stop() {
@@ -61,6 +84,7 @@ void Mixer::Release() {
 void Mixer::StopLocked() {
   if (state_ == State::Playing) BeginFadeLocked();
   state_ = State::Idle;
+  channels_.clear();
   if (!FadeNeedsPlayerLocked()) player_.End();
 }
 
@@ -129,6 +153,7 @@ void Mixer::Render(std::span<std::int16_t> interleaved) {
   if (state_ == State::Playing) {
     player_.CatchUp(buffer_);
     Mix(player_, interleaved);
+    NoteChannelsLocked();
     return;
   }
   const std::size_t channels = static_cast<std::size_t>(std::max(format_.channels, 1));
@@ -157,6 +182,23 @@ void Mixer::Skip(std::size_t frames) {
 std::size_t Mixer::OwedFrames() {
   const std::lock_guard lock(mutex_);
   return fade_.frames - fade_.played;
+}
+
+MusicView Mixer::View() {
+  const std::lock_guard lock(mutex_);
+  return {card_, channels_, state_ == State::Playing && player_.behind()};
+}
+
+void Mixer::NoteChannelsLocked() {
+  xmp_frame_info frame{};
+  xmp_get_frame_info(player_.context(), &frame);
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    const xmp_channel_info& channel = frame.channel_info[i];
+    ChannelState& state = channels_[i];
+    state.note = NoteOf(channel.note);
+    state.instrument = state.note ? channel.instrument + 1 : 0;
+    state.volume = state.note ? channel.volume : 0;
+  }
 }
 
 void Mixer::Mix(XmpPlayer& player, std::span<std::int16_t> interleaved) {

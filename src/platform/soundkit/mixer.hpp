@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/audio.hpp"
@@ -21,8 +22,8 @@ namespace platform::soundkit {
 
 class Mixer final : public AudioSource {
  public:
-  // The card's format and its mixing buffer; the mix is rendered in pieces of that size.
-  void SetCard(const MixFormat& format, std::vector<std::byte> buffer);
+  // The card (its name, format and mixing buffer); the mix is rendered in pieces of that size.
+  void SetCard(std::string card, const MixFormat& format, std::vector<std::byte> buffer);
   void ClearCard();  // also stops mixing
 
   // Runs `load` on the context with the previous module dropped; a result of 0 means a
@@ -47,6 +48,8 @@ class Mixer final : public AudioSource {
   void Render(std::span<std::int16_t> interleaved) override;
   void Skip(std::size_t frames) override;
   std::size_t OwedFrames() override;
+  // The card, and the song's channels as the latest mix left them (read from libxmp then).
+  MusicView View() override;
 
   static constexpr int kStopRamp_ms = 8;
 
@@ -70,6 +73,7 @@ class Mixer final : public AudioSource {
   void LetGoOfFadeLocked();
   bool FadeNeedsPlayerLocked() const { return fade_.pending && !fade_.parked; }
   void Mix(XmpPlayer& player, std::span<std::int16_t> out);
+  void NoteChannelsLocked();
   void MixPiece(XmpPlayer& player, std::span<std::int16_t> out);
 
   std::mutex mutex_;
@@ -79,6 +83,9 @@ class Mixer final : public AudioSource {
   bool module_loaded_ = false;
   State state_ = State::Idle;
   Fade fade_;
+  std::string card_;
+  int song_channels_ = 0;  // the channels Start left sounding that the module has
+  std::vector<ChannelState> channels_;  // as the latest mix of the song left them
 };
 
 }  // namespace platform::soundkit

@@ -46,6 +46,8 @@ class XmpPlayer {
 
   // The song moves on by `frames` that nobody hears.
   void Skip(std::int64_t frames) { skipped_frames_ += frames; }
+  // Whether frames were skipped since the player last mixed.
+  bool behind() const { return skipped_frames_ > 0; }
   // Plays the skipped frames through `scratch` (whole frames of the card's format), so that
   // the next xmp_play_buffer call gives the frames after them.
   void CatchUp(std::span<std::byte> scratch);

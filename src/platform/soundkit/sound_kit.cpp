@@ -50,7 +50,7 @@ std::int16_t SoundKit::OpenCardDriver(std::string_view file_name, std::uint32_t 
   if (buffer.empty()) return Code(DriverResult::NoMixingBuffers);
 
   const MixFormat format = MixFormatFor(*file.driver, rate_khz);
-  state_->mixer.SetCard(format, std::move(buffer));
+  state_->mixer.SetCard(file.driver->card, format, std::move(buffer));
   // The device opens here, so that a missing one is this call's failure; it hears silence
   // until StartMixer and PlaySong.
   state_->stream = output_.OpenAudio({format.rate_hz, format.channels}, state_->mixer);

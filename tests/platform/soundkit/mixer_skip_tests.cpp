@@ -34,7 +34,7 @@ enum class Heard { Yes, No };
 class Song {
  public:
   Song(const MixFormat& format, const std::vector<char>& tune) : format_(format), tune_(tune) {
-    mixer.SetCard(format, std::vector<std::byte>(4096));
+    mixer.SetCard("Test card", format, std::vector<std::byte>(4096));
     Load();
     Play();
   }

@@ -20,7 +20,7 @@ enum class StopBy { Halt, Stop, Release };
 
 struct Playing {
   explicit Playing(const MixFormat& card, bool play = true) : format(card) {
-    mixer.SetCard(format, std::vector<std::byte>(2048));
+    mixer.SetCard("Test card", format, std::vector<std::byte>(2048));
     sound_fixtures::Bytes module = sound_fixtures::TinyMod();
     EXPECT_EQ(mixer.LoadModule([&](xmp_context context) {
       return static_cast<std::int16_t>(xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size())));

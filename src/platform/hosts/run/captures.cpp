@@ -214,7 +214,11 @@ void Captures::Retrace(const Pc& pc) {
   }
   PassMix();
   if (!video_.writer && !recording_) return;
-  vga::RenderIndexed(pc.vga(), frame_);
+  if (inspection_) {
+    inspected_->ToIndexed(pc.vga(), *inspection_, frame_);
+  } else {
+    vga::RenderIndexed(pc.vga(), frame_);
+  }
   for (Video* video : {&video_, recording_.get()}) {
     if (video && video->writer) Check(*video, video->writer->WriteFrame(frame_));
   }
@@ -317,7 +321,7 @@ MixSink* Captures::MixFor(const AudioFormat& format) {
 Result<std::string> Captures::SaveScreenshotKey(const vga::Vga& vga) {
   const Result<std::string> name = NextFreeName(recording_stem_, ".png", last_key_number_ + 1);
   if (!name) return Failure{"cannot save a screenshot: " + name.failure().reason};
-  if (Result<void> saved = SaveScreenshot(*name, ShotFormat::Png, vga); !saved) {
+  if (Result<void> saved = SavePicture(*name, ShotFormat::Png, vga); !saved) {
     return Failure{"cannot write the screenshot " + *name + ": " + saved.failure().reason};
   }
   last_key_number_ = NumberOf(*name);
@@ -354,8 +358,19 @@ Result<std::string> Captures::StopRecording() {
   return ended->file;
 }
 
+void Captures::DrawInspector(const Inspection* inspection) {
+  inspection_ = inspection;
+  if (inspection_ && !inspected_) inspected_ = std::make_unique<InspectedPicture>();
+}
+
+Result<void> Captures::SavePicture(const std::string& file, ShotFormat format, const vga::Vga& vga) {
+  if (!inspection_ || format == ShotFormat::Text) return SaveScreenshot(file, format, vga);
+  inspected_->ToRgb(vga, *inspection_, inspected_rgb_);
+  return capture::WriteRgbPng(file, inspected_rgb_);
+}
+
 bool Captures::Take(const ScheduledShot& shot, const vga::Vga& vga) {
-  if (Result<void> saved = SaveScreenshot(shot.file, shot.format, vga); !saved) {
+  if (Result<void> saved = SavePicture(shot.file, shot.format, vga); !saved) {
     if (progress_) progress_->Clear();
     reporter_.Fail("cannot write the screenshot " + shot.file + ": " + saved.failure().reason);
     return false;

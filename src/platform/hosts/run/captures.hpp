@@ -13,6 +13,8 @@
 #include "platform/capture/video_writer.hpp"
 #include "platform/capture/wav_writer.hpp"
 #include "platform/failure.hpp"
+#include "platform/hosts/face.hpp"
+#include "platform/hosts/run/inspected_picture.hpp"
 #include "platform/hosts/run/run_options.hpp"
 #include "platform/hosts/run/mix_sink.hpp"
 #include "platform/hosts/run/progress_line.hpp"
@@ -45,6 +47,9 @@ class Captures {
 
   // Opens the video file.
   Result<void> Open();
+  // --inspect: the screenshots and video frames show `inspection` (kept up to date by the run)
+  // over the screen; nullptr: the screen alone.
+  void DrawInspector(const Inspection* inspection);
 
   // Takes the shots due, the video frame and the recording's.
   void Retrace(const Pc& pc);
@@ -81,6 +86,8 @@ class Captures {
     std::int64_t start_ns = 0;  // virtual time of its first frame
   };
   bool Take(const ScheduledShot& shot, const vga::Vga& vga);
+  // The screen as a PNG, with the inspector under --inspect.
+  Result<void> SavePicture(const std::string& file, ShotFormat format, const vga::Vga& vga);
   [[noreturn]] void FailRun(const std::string& line);
   void WriteSilence(std::int64_t run_ns);
   void StartSound(Video& video, std::int64_t now_ns);
@@ -114,6 +121,9 @@ class Captures {
   std::unique_ptr<Mix> mix_;
   std::string wav_open_failure_;  // told at the next retrace, where the run can end
   bool finished_ = false;
+  const Inspection* inspection_ = nullptr;
+  std::unique_ptr<InspectedPicture> inspected_;  // with inspection_: two screens' worth
+  vga::RgbFrame inspected_rgb_;
 };
 
 }  // namespace platform::hosts

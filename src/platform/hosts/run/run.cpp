@@ -63,6 +63,7 @@ class Run::Music final : public AudioStream, public MixSink {
       : run_(run),
         speaker_(std::move(speaker)),
         captured_(run.captures_->MixFor(format)),
+        source_(source),
         clocked_(format, source, this, run.last_retrace_ns_) {
     run_.music_ = this;
   }
@@ -79,6 +80,8 @@ class Run::Music final : public AudioStream, public MixSink {
     clocked_.SetHeard(captured || (speaker_ != nullptr && run_.Heard()));
     clocked_.CatchUp(now_ns);
   }
+  // What the source played at its latest mix; asking mixes nothing.
+  MusicView View() const { return source_.View(); }
   void Drain() override {
     clocked_.Drain();
     if (speaker_) speaker_->Drain();
@@ -104,6 +107,7 @@ class Run::Music final : public AudioStream, public MixSink {
   Run& run_;
   std::unique_ptr<Speaker> speaker_;
   MixSink* captured_;
+  AudioSource& source_;
   ClockedAudio clocked_;
   std::vector<std::int16_t> quieter_;
 };
@@ -123,7 +127,9 @@ Run::Run(Face& face, const RunOptions& options, Reporter& reporter)
       standard_output_(OutputOnStandardOutput(options)),
       key_log_(options.keys),
       speed_step_(kNormalSpeedStep),
-      seek_to_ns_(options.start_at_ns) {}
+      seek_to_ns_(options.start_at_ns) {
+  if (options.inspect) captures_->DrawInspector(&inspection_);
+}
 
 Run::~Run() = default;
 
@@ -131,6 +137,9 @@ void Run::Retrace(Pc& pc) {
   const std::int64_t now_ns = pc.clock().now_ns();
   last_retrace_ns_ = now_ns;
   if (music_) music_->CatchUp(now_ns);
+  // The captures' inspector shows this retrace, after its music, as the face's would; not
+  // before --start-at, when nothing is captured.
+  if (options_.inspect && now_ns > options_.start_at_ns.value_or(-1)) UpdateInspection(pc);
   captures_->Retrace(pc);
   if (const std::optional<std::string> failure = captures_->TakeRecordingFailure()) {
     face_.ShowRecording(false);  // standard error has heard; the face says it too
@@ -267,6 +276,11 @@ void Run::LoseFace(const std::string& reason) {
   throw ProgramExit{kExitDisplayLost};
 }
 
+std::optional<MusicView> Run::MusicNow() const {
+  if (!music_) return std::nullopt;
+  return music_->View();
+}
+
 std::unique_ptr<AudioStream> Run::OpenAudio(const AudioFormat& format, AudioSource& source) {
   music_format_ = format;
   Result<std::unique_ptr<Speaker>> speaker = face_.OpenSpeaker(format);
@@ -315,6 +329,7 @@ void Run::KeepFinalScreen(const Pc& pc) {
 }
 
 int Run::Finish(const Pc& pc, int status) {
+  if (options_.inspect) UpdateInspection(pc);  // for the shots of the end
   captures_->Finish(pc);
   if (!options_.save_keys_file.empty()) {
     const KeyLog::Header header{options_.program_version, options_.time_of_day_s,

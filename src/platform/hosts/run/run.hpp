@@ -82,7 +82,12 @@ class Run final : public Host {
   std::string StateText() const;
   bool Due(std::int64_t now_ns);
   void Present(const Pc& pc);
+  // Shows the inspector on the face, brought up to this retrace unless --inspect keeps it so.
   void Inspect(const Pc& pc);
+  // What the PC and the run are doing now, with the DAC entries changed since the last time.
+  void UpdateInspection(const Pc& pc);
+  // The music's card and channels, when a song's stream is open.
+  std::optional<MusicView> MusicNow() const;
   void Say(const std::string& line);
   void ExpireMessage();
   void KeepFinalScreen(const Pc& pc);

@@ -36,6 +36,9 @@ struct RunOptions {
   // what --save-keys writes.
   KeyScript keys;
   std::string save_keys_file;  // empty = none
+  // The inspector drawn into the screenshots and video frames (not the text dumps), as the
+  // face draws it over its picture.
+  bool inspect = false;
   double time_of_day_s = 0;    // the run's start, for the saved keys' header
   std::string program_version;  // for the saved keys' header
 };

@@ -5,6 +5,7 @@
 // the same keys, so nothing needs saving on the way.
 #include <cstdio>
 
+#include "platform/hosts/run/inspector_lines.hpp"
 #include "platform/hosts/run/run.hpp"
 #include "platform/pc.hpp"
 #include "platform/program_exit.hpp"
@@ -186,6 +187,7 @@ void Run::Replay(std::int64_t to_ns) {
   // so that they hold the run as it stands, as the same keys run straight through would.
   captures_.reset();
   captures_.emplace(options_, reporter_);
+  if (options_.inspect) captures_->DrawInspector(&inspection_);
   if (Result<void> opened = captures_->Open(); !opened) reporter_.Fail(opened.failure().reason);
   last_retrace_ns_ = 0;
   std::erase_if(parts_, [to_ns](const PartSeen& part) { return part.from_ns > to_ns; });
@@ -195,21 +197,32 @@ void Run::Replay(std::int64_t to_ns) {
   seek_to_ns_ = to_ns;
 }
 
-// What the PC and the run are doing, as the inspector shows it.
 void Run::Inspect(const Pc& pc) {
+  // With --inspect the captures' inspector was brought up to this retrace already: the face
+  // shows the same.
+  if (!options_.inspect) UpdateInspection(pc);
+  face_.ShowInspection(&inspection_);
+}
+
+void Run::UpdateInspection(const Pc& pc) {
   const vga::Vga& vga = pc.vga();
+  // Each line fits the graphics screen's 39 columns inside the box.
+  const double speed = kSpeeds[speed_step_];
   inspection_.lines = {
       ClockText(last_retrace_ns_) + "  retrace " + std::to_string(pc.retraces()) + "  " +
-          (paused_ ? std::string("paused") : SpeedText(kSpeeds[speed_step_])),
-      "CPU class " + std::string(MachineName(pc.clock().machine())) + "  keys waiting " +
+          (paused_ ? std::string("paused") : speed == 0 ? std::string("fastest") : SpeedText(speed)),
+      "CPU " + std::string(MachineName(pc.clock().machine())) + "  keys waiting " +
           std::to_string(pc.keyboard().size()) + (vga.mode() == vga::VideoMode::Text ? "  text" : "  graphics"),
+      "part: " + (pc.part().name.empty() ? std::string("none yet") : pc.part().name),
       music_format_ ? "music " + std::to_string(music_format_->rate_hz) + " Hz " +
                           (music_format_->channels == 2 ? "stereo" : "mono") + (Heard() ? "" : ", not heard")
                     : std::string("no music"),
   };
+  if (const std::optional<MusicView> music = MusicNow()) {
+    for (std::string& line : MusicLines(*music)) inspection_.lines.push_back(std::move(line));
+  }
   for (std::size_t i = 0; i < vga.dac().size(); ++i) inspection_.changed[i] = vga.dac()[i] != inspection_.dac[i];
   inspection_.dac = vga.dac();
-  face_.ShowInspection(&inspection_);
 }
 
 void Run::Hold(Pc& pc) {
