@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/hosts/face.hpp"
@@ -20,6 +23,19 @@ class ScriptedFace final : public platform::hosts::Face {
     platform::hosts::HostAction action;
   };
   explicit ScriptedFace(std::vector<Step> script) : script_(script.begin(), script.end()) {}
+
+  // What the face's speaker was handed, for a face that has one.
+  struct Heard {
+    platform::AudioFormat format;
+    std::vector<std::int16_t> samples;
+  };
+  ScriptedFace(std::vector<Step> script, Heard& heard) : ScriptedFace(std::move(script)) { heard_ = &heard; }
+
+  platform::Result<std::unique_ptr<platform::hosts::Speaker>> OpenSpeaker(const platform::AudioFormat& format) override {
+    if (!heard_) return std::unique_ptr<platform::hosts::Speaker>();
+    heard_->format = format;
+    return std::unique_ptr<platform::hosts::Speaker>(std::make_unique<Ear>(*heard_));
+  }
 
   std::int64_t present_interval_ns() const override { return 1'000'000'000 / 60; }
   void Present(const platform::hosts::Screen& screen, bool) override {
@@ -44,6 +60,19 @@ class ScriptedFace final : public platform::hosts::Face {
   std::vector<std::string> messages;
 
  private:
+  class Ear final : public platform::hosts::Speaker {
+   public:
+    explicit Ear(Heard& heard) : heard_(heard) {}
+    bool Play(std::span<const std::int16_t> interleaved) override {
+      heard_.samples.insert(heard_.samples.end(), interleaved.begin(), interleaved.end());
+      return true;
+    }
+
+   private:
+    Heard& heard_;
+  };
+
+  Heard* heard_ = nullptr;
   std::deque<Step> script_;
   std::int64_t shown_ns_ = 0;
 };
