@@ -9,7 +9,7 @@ set -euo pipefail
 run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libasound2-dev
               libxmp-dev libpng-dev zlib1g-dev console-data libavformat-dev libavcodec-dev libavutil-dev
               libswresample-dev libchafa-dev libsoundtouch-dev)
-web_packages=(emscripten nodejs dpkg-dev)
+web_packages=(emscripten nodejs dpkg-dev autoconf automake libtool)
 test_packages=(libgtest-dev libebur128-dev libfftw3-dev xvfb openmpt123 xmp clang libclang-rt-dev
                dpkg-dev debhelper lintian desktop-file-utils appstream man-db libvterm-dev chromium firefox-esr)
 purposes=("$@")
@@ -37,7 +37,7 @@ if ((${#missing[@]})); then
 fi
 # Only the page builds from Debian's source packages.
 [[ " ${purposes[*]} " == *" web "* || " ${purposes[*]} " == *" test "* ]] || exit 0
-# The page builds libxmp from Debian's source package, which needs a deb-src line.
+# The page builds its libraries from Debian's source packages, which needs a deb-src line.
 if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
