@@ -120,6 +120,12 @@ TEST_F(Study, TheSpeakerHearsTheMusicStretchedToWallTimeFromHalfToTwiceTheSpeed)
       {"1/4x", {HostAction::Slower, HostAction::Slower}, 0},
       {"4x", {HostAction::Faster, HostAction::Faster}, 0},
   };
+  // "SPEED at TIME" and why the music is heard or not.
+  const auto said = [](const Captured& run, const std::string& speed, const std::string& why) {
+    return std::any_of(run.messages.begin(), run.messages.end(), [&](const std::string& message) {
+      return message.starts_with(speed + " at ") && message.ends_with(why);
+    });
+  };
   const auto straight_frames = static_cast<double>(straight_heard_.samples.size() / 2);
   ASSERT_EQ(straight_heard_.format.channels, 2);
   for (const Case& c : cases) {
@@ -129,6 +135,9 @@ TEST_F(Study, TheSpeakerHearsTheMusicStretchedToWallTimeFromHalfToTwiceTheSpeed)
     ScriptedFace::Heard heard;
     const Captured watched = RunWatched(steps, kKeys, 12, folder_.path(), "speed", &heard);
     ExpectSameAsStraight(watched);
+    const std::string why = c.wall_per_virtual == 0 ? "; the music is muted: kept at its pitch beyond 1/2x to 2x, it would be garbled"
+                                                    : "; the music is stretched to keep its pitch";
+    EXPECT_TRUE(said(watched, c.speed, why)) << testing::PrintToString(watched.messages);
     if (c.wall_per_virtual == 0) {
       EXPECT_EQ(Rms(heard.samples), 0) << "heard " << heard.samples.size() << " samples";
       continue;
