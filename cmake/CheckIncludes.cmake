@@ -4,7 +4,7 @@
 # app -> flow -> scene/credits/sound -> display -> platform, each room of the platform knowing
 # only the rooms below it; SDL only in the window face and the host audio, Xlib (<X11/...>) only in the window face,
 # emscripten only in the page's face, libxmp only in the music kit, libpng, zlib and FFmpeg (<libav*/...>,
-# <libsw*/...>) only in the captures, libchafa and GLib only in the terminal host, and no POSIX
+# <libsw*/...>) only in the captures, libchafa and GLib only in the terminal host, SoundTouch only in the run, and no POSIX
 # or C header above the platform.
 
 # The layer of a path under src/, from its folder.
@@ -100,6 +100,8 @@ foreach(source IN LISTS sources)
         set(owner capture)
       elseif(header MATCHES "^(chafa|glib)\\.h$")
         set(owner terminal_face)
+      elseif(header MATCHES "^SoundTouch\\.h$")
+        set(owner run)
       elseif(header MATCHES "\\.h$")
         set(owner platform_or_below)
       else()

@@ -7,7 +7,7 @@
 # loops, the way the window host sleeps; JavaScript-based exceptions carry ProgramExit, which
 # Asyncify can unwind through. The libraries never call back into the program, so a wait never
 # has their functions on the stack: Asyncify leaves them as they are (smaller and faster).
-set(SL_WEB_UNWOUND png_* deflate* _tr_* libxmp_* xmp_* *printf* printf_core fmt_fp)
+set(SL_WEB_UNWOUND png_* deflate* _tr_* libxmp_* xmp_* soundtouch::* *printf* printf_core fmt_fp)
 list(JOIN SL_WEB_UNWOUND "," SL_WEB_UNWOUND_LIST)
 set(SL_WEB_EXPORTS _main _malloc _free _fflush)
 list(JOIN SL_WEB_EXPORTS "," SL_WEB_EXPORT_LIST)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Builds the page: libxmp, libpng and zlib from Debian's source packages with emscripten (once,
+# Builds the page: libxmp, libpng, zlib and SoundTouch from Debian's source packages with emscripten (once,
 # kept in build-web/deps/), then the program for the browser into build-web/site/, a static
 # folder any web server can serve. The same sources as the native build's libraries, so the
 # files the page writes are the native program's byte for byte.
@@ -102,11 +102,23 @@ only_gdm_and_s3m_loaders() {
   [ "$(grep -cP '^\t&libxmp_loader_' src/format.c)" = 2 ]
 }
 
+# SoundTouch's library alone: its command-line tool is not needed and its C wrapper is a
+# shared library, which libtool will not build for the browser; and -Ofast spelt out as what
+# it means, which this emscripten cannot parse.
+soundtouch_library_only() {
+  sed -i 's/^SUBDIRS=SoundTouch SoundStretch SoundTouchDLL/SUBDIRS=SoundTouch/' source/Makefile.am
+  sed -i 's/CXXFLAGS+=" -Ofast"/CXXFLAGS+=" -O3 -ffast-math"/' configure.ac
+  grep -q '^SUBDIRS=SoundTouch\s*$' source/Makefile.am && ! grep -q Ofast configure.ac
+  autoreconf -fi >autoreconf.log 2>&1
+}
+
 mkdir -p "$deps"
 build_dep zlib zlib1g-dev : --static
 build_dep libpng1.6 libpng-dev : --disable-shared --enable-static
 build_dep libxmp libxmp-dev only_gdm_and_s3m_loaders --disable-shared --enable-static \
   --disable-depackers --disable-prowizard
+build_dep soundtouch libsoundtouch-dev soundtouch_library_only --disable-shared --enable-static \
+  --disable-x86-optimizations
 
 # The native build gives the build-time tools (the font embedder, the icon cutter), the data
 # (the card driver files and the tune, composed from its score) and the scene's screenshot

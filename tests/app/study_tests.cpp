@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,9 @@ struct Captured {
 constexpr double kShotsAt[] = {0.3, 2.2, 4.5, 7.0, 9.5, 11.9};
 
 // A run with SB16 music, watched by a face whose user does `steps`, ended by --stop-after.
+// `heard` (may be null) gets what the face's speaker is handed.
 Captured RunWatched(const std::vector<ScriptedFace::Step>& steps, const std::string& keys, double stop_after_s,
-                    const fs::path& folder, const std::string& name) {
+                    const fs::path& folder, const std::string& name, ScriptedFace::Heard* heard = nullptr) {
   platform::hosts::RunOptions options;
   options.keys = testing_support::Keys(keys);
   options.stop_after_ns = static_cast<std::int64_t>(stop_after_s * 1e9);
@@ -54,7 +57,7 @@ Captured RunWatched(const std::vector<ScriptedFace::Step>& steps, const std::str
   options.save_keys_file = folder / (name + ".keys");
   options.time_of_day_s = 3600;
   options.program_version = "1.0.0";
-  ScriptedFace face(steps);
+  ScriptedFace face = heard ? ScriptedFace(steps, *heard) : ScriptedFace(steps);
   testing_support::RecordingReporter reporter;
   platform::Result<std::unique_ptr<platform::hosts::Run>> run = platform::hosts::Run::Open(face, options, reporter);
   EXPECT_TRUE(run);
@@ -72,7 +75,7 @@ constexpr const char* kKeys = "3 5 9 8 7 3 +4 q";
 class Study : public ::testing::Test {
  protected:
   void SetUp() override {
-    straight_ = RunWatched({}, kKeys, 12, folder_.path(), "straight");
+    straight_ = RunWatched({}, kKeys, 12, folder_.path(), "straight", &straight_heard_);
     ASSERT_EQ(straight_.status, 3);
     ASSERT_GT(straight_.wav.size(), 1'000'000u);
     for (const std::string& shot : straight_.shots) ASSERT_FALSE(shot.empty());
@@ -86,7 +89,65 @@ class Study : public ::testing::Test {
   }
   sound_fixtures::TempFolder folder_;
   Captured straight_;
+  ScriptedFace::Heard straight_heard_;
 };
+
+double Rms(std::span<const std::int16_t> samples) {
+  double sum = 0;
+  for (const std::int16_t sample : samples) sum += static_cast<double>(sample) * sample;
+  return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST_F(Study, AtNormalSpeedTheSpeakerIsHandedTheCapturedSamples) {
+  constexpr std::size_t kWavHeaderBytes = 44;
+  const std::string played(reinterpret_cast<const char*>(straight_heard_.samples.data()),
+                           straight_heard_.samples.size() * sizeof(std::int16_t));
+  EXPECT_TRUE(played == straight_.wav.substr(kWavHeaderBytes)) << "the speaker heard other samples than the WAV holds";
+}
+
+// From the first retrace on, the run goes at another speed: from 1/2x to 2x the speaker is
+// handed the music stretched to last as long as the run does in wall time (what the stretcher
+// still holds at the end is short of it); beyond, nothing but silence. The WAV stays the 1x one.
+TEST_F(Study, TheSpeakerHearsTheMusicStretchedToWallTimeFromHalfToTwiceTheSpeed) {
+  struct Case {
+    const char* speed;
+    std::vector<HostAction> actions;
+    double wall_per_virtual;  // 0: silence
+  };
+  const Case cases[] = {
+      {"1/2x", {HostAction::Slower}, 2.0},
+      {"2x", {HostAction::Faster}, 0.5},
+      {"1/4x", {HostAction::Slower, HostAction::Slower}, 0},
+      {"4x", {HostAction::Faster, HostAction::Faster}, 0},
+  };
+  // "SPEED at TIME" and why the music is heard or not.
+  const auto said = [](const Captured& run, const std::string& speed, const std::string& why) {
+    return std::any_of(run.messages.begin(), run.messages.end(), [&](const std::string& message) {
+      return message.starts_with(speed + " at ") && message.ends_with(why);
+    });
+  };
+  const auto straight_frames = static_cast<double>(straight_heard_.samples.size() / 2);
+  ASSERT_EQ(straight_heard_.format.channels, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    std::vector<ScriptedFace::Step> steps;
+    for (const HostAction action : c.actions) steps.push_back({0.0, action});
+    ScriptedFace::Heard heard;
+    const Captured watched = RunWatched(steps, kKeys, 12, folder_.path(), "speed", &heard);
+    ExpectSameAsStraight(watched);
+    const std::string why = c.wall_per_virtual == 0 ? "; the music is muted: kept at its pitch beyond 1/2x to 2x, it would be garbled"
+                                                    : "; the music is stretched to keep its pitch";
+    EXPECT_TRUE(said(watched, c.speed, why)) << testing::PrintToString(watched.messages);
+    if (c.wall_per_virtual == 0) {
+      EXPECT_EQ(Rms(heard.samples), 0) << "heard " << heard.samples.size() << " samples";
+      continue;
+    }
+    const auto frames = static_cast<double>(heard.samples.size() / 2);
+    EXPECT_NEAR(frames / straight_frames, c.wall_per_virtual, 0.03 * c.wall_per_virtual);
+    EXPECT_GT(Rms(heard.samples), 0.7 * Rms(straight_heard_.samples)) << "the stretched music is too quiet";
+    EXPECT_LT(Rms(heard.samples), 1.4 * Rms(straight_heard_.samples)) << "the stretched music is too loud";
+  }
+}
 
 TEST_F(Study, PausesStepsSpeedsAndTheInspectorLeaveTheCapturesAsAStraightRun) {
   const Captured watched = RunWatched({{2.0, HostAction::Pause},

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/hosts/face.hpp"
@@ -26,6 +27,14 @@ class ScriptedFace final : public platform::hosts::Face {
   enum class Listens { No, Yes };
   explicit ScriptedFace(std::vector<Step> script, Listens listens = Listens::No)
       : script_(script.begin(), script.end()), listens_(listens) {}
+
+  // What the face's speaker was handed, for a face that has one.
+  struct Heard {
+    platform::AudioFormat format;
+    std::vector<std::int16_t> samples;
+  };
+  // A face whose speaker keeps what it is handed.
+  ScriptedFace(std::vector<Step> script, Heard& heard) : ScriptedFace(std::move(script)) { heard_ = &heard; }
 
   std::int64_t present_interval_ns() const override { return 1'000'000'000 / 60; }
   void Present(const platform::hosts::Screen& screen, bool) override {
@@ -49,7 +58,11 @@ class ScriptedFace final : public platform::hosts::Face {
   void ShowInspection(const platform::hosts::Inspection* inspection) override {
     if (inspection) inspected = inspection->lines;
   }
-  platform::Result<std::unique_ptr<platform::hosts::Speaker>> OpenSpeaker(const platform::AudioFormat&) override {
+  platform::Result<std::unique_ptr<platform::hosts::Speaker>> OpenSpeaker(const platform::AudioFormat& format) override {
+    if (heard_) {
+      heard_->format = format;
+      return std::unique_ptr<platform::hosts::Speaker>(std::make_unique<Ear>(*heard_));
+    }
     if (listens_ == Listens::No) return std::unique_ptr<platform::hosts::Speaker>();
     return std::unique_ptr<platform::hosts::Speaker>(std::make_unique<DroppingSpeaker>());
   }
@@ -62,6 +75,19 @@ class ScriptedFace final : public platform::hosts::Face {
   struct DroppingSpeaker final : platform::hosts::Speaker {
     bool Play(std::span<const std::int16_t>) override { return true; }
   };
+  class Ear final : public platform::hosts::Speaker {
+   public:
+    explicit Ear(Heard& heard) : heard_(heard) {}
+    bool Play(std::span<const std::int16_t> interleaved) override {
+      heard_.samples.insert(heard_.samples.end(), interleaved.begin(), interleaved.end());
+      return true;
+    }
+
+   private:
+    Heard& heard_;
+  };
+
+  Heard* heard_ = nullptr;
   std::deque<Step> script_;
   Listens listens_;
   std::int64_t shown_ns_ = 0;

@@ -61,6 +61,7 @@ class Run::Music final : public AudioStream, public MixSink {
  public:
   Music(Run& run, const AudioFormat& format, AudioSource& source, std::unique_ptr<Speaker> speaker)
       : run_(run),
+        format_(format),
         speaker_(std::move(speaker)),
         captured_(run.captures_->MixFor(format)),
         source_(source),
@@ -86,14 +87,23 @@ class Run::Music final : public AudioStream, public MixSink {
     clocked_.Drain();
     if (speaker_) speaker_->Drain();
   }
+  void ClearStretched() {
+    if (stretched_) stretched_->Clear();
+  }
   void Write(std::span<const std::int16_t> interleaved) override {
     if (captured_ && run_.captures_->Begun()) captured_->Write(interleaved);
     if (!speaker_ || !run_.Heard()) return;
     std::span<const std::int16_t> played = interleaved;
+    if (const double speed = kSpeeds[run_.speed_step_]; speed != 1) {
+      if (!stretched_) stretched_.emplace(format_);
+      stretched_->SetSpeed(speed);
+      played = stretched_->Stretch(played);
+      if (played.empty()) return;  // the stretcher is still filling
+    }
     if (run_.volume_percent_ < 100) {
-      quieter_.resize(interleaved.size());
-      for (std::size_t i = 0; i < interleaved.size(); ++i) {
-        quieter_[i] = static_cast<std::int16_t>(interleaved[i] * run_.volume_percent_ / 100);
+      quieter_.resize(played.size());
+      for (std::size_t i = 0; i < played.size(); ++i) {
+        quieter_[i] = static_cast<std::int16_t>(played[i] * run_.volume_percent_ / 100);
       }
       played = quieter_;
     }
@@ -105,12 +115,18 @@ class Run::Music final : public AudioStream, public MixSink {
 
  private:
   Run& run_;
+  AudioFormat format_;
   std::unique_ptr<Speaker> speaker_;
   MixSink* captured_;
   AudioSource& source_;
   ClockedAudio clocked_;
+  std::optional<StretchedMusic> stretched_;  // made at the first speed other than 1x
   std::vector<std::int16_t> quieter_;
 };
+
+void Run::ClearStretchedMusic() {
+  if (music_) music_->ClearStretched();
+}
 
 Result<std::unique_ptr<Run>> Run::Open(Face& face, const RunOptions& options, Reporter& reporter) {
   auto run = std::make_unique<Run>(face, options, reporter);

@@ -20,6 +20,7 @@
 #include "platform/hosts/run/present_gate.hpp"
 #include "platform/hosts/run/run_options.hpp"
 #include "platform/hosts/run/signals.hpp"
+#include "platform/hosts/run/stretched_music.hpp"
 #include "platform/hosts/run/wall_pacer.hpp"
 #include "platform/hosts/screen_image.hpp"
 
@@ -91,10 +92,12 @@ class Run final : public Host {
   void Say(const std::string& line);
   void ExpireMessage();
   void KeepFinalScreen(const Pc& pc);
-  // Whether the face plays the music now: at normal speed, not muted.
+  // Whether the face plays the music now: at a speed it can be stretched to, not muted.
   bool Heard() const {
-    return speed_step_ == kNormalSpeedStep && !paused_ && !seek_to_ns_ && !seek_past_part_ && !muted_;
+    return StretchedMusic::Stretches(kSpeeds[speed_step_]) && !paused_ && !seek_to_ns_ && !seek_past_part_ && !muted_;
   }
+  // What the stretcher still holds is of a moment that is gone (a pause, a seek, another speed).
+  void ClearStretchedMusic();
   void EndHopelessWait(const Pc& pc);
   void PrintFinalScreen(const vga::Vga& vga);
   [[noreturn]] void LoseFace(const std::string& reason);

@@ -57,12 +57,20 @@ std::string Run::StateText() const {
   if (paused_) return "paused at " + at;
   const double speed = kSpeeds[speed_step_];
   std::string text = SpeedText(speed) + " at " + at;
-  if (speed_step_ != kNormalSpeedStep) text += "; the music is heard at 1x only";
+  if (!StretchedMusic::Stretches(speed)) {
+    text += "; the music is muted: kept at its pitch beyond 1/2x to 2x, it would be garbled";
+  } else if (speed_step_ != kNormalSpeedStep) {
+    text += "; the music is stretched to keep its pitch";
+  }
   return text;
 }
 
 void Run::Study(HostAction action, Pc& pc) {
   const std::int64_t now_ns = pc.clock().now_ns();
+  if (action != HostAction::Help && action != HostAction::Inspector && action != HostAction::VolumeDown &&
+      action != HostAction::VolumeUp) {
+    ClearStretchedMusic();
+  }
   switch (action) {
     case HostAction::Pause:
       paused_ = !paused_;
