@@ -26,7 +26,9 @@ function(sl_module target name)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   # The static libraries' symbols stay the module's own. A sanitized module takes the
   # sanitizer's symbols from the program, so only the others are checked for undefined ones.
-  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # Each library it names is recorded, the C library too (which a module may reach only through
+  # the libraries it brings): an --as-needed link would leave that out.
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-as-needed)
   if(NOT SL_SANITIZE)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
