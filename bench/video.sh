@@ -5,6 +5,7 @@
 # the peak resident memory; the demo's own share of the time (the same run without a video);
 # and peak memory of a 10 minute MP4 against the 60 s one (it should stay flat).
 #   targets: MP4 640x480 >= 8x real time, demo < 5% of it; MP4 < 8 MB, MKV < 100 MB for 60 s
+#   then the MP4's encoder settings against the lossless MKV (below)
 #   BUILD_DIR picks the build folder (default build); SHORT=1 leaves the 10 minute run out
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,6 +44,40 @@ for scale in 1 2; do
     rm -f "$file"
   done
 done
+
+# The MP4's encoder settings: each candidate encodes the same 60 s from the lossless MKV (by
+# ffmpeg, with the program's key-frame interval and threads), compared with the MKV by SSIM
+# and PSNR; then the program's own MP4 the same way. The program's own picture conversion
+# scores a little higher than ffmpeg's, so compare rows with rows and the program with the
+# figure its settings had before (superfast, crf 20, AAC 160 kb/s: SSIM 0.99749, 2.88 MB).
+#   target: the same SSIM as superfast/20/160k in 20% fewer bytes, >= 10x real time
+if command -v ffmpeg >/dev/null; then
+  run 60 --video "$out/lossless.mkv"
+  quality() {  # SSIM and PSNR of $1 against the lossless MKV
+    local filters="[0:v]format=yuv444p,settb=1/70,setpts=N[a];[1:v]format=yuv444p,settb=1/70,setpts=N[b];[a][b]"
+    ssim=$(ffmpeg -hide_banner -i "$1" -i "$out/lossless.mkv" -lavfi "${filters}ssim" -f null - 2>&1 |
+           sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -n 1)
+    psnr=$(ffmpeg -hide_banner -i "$1" -i "$out/lossless.mkv" -lavfi "${filters}psnr" -f null - 2>&1 |
+           sed -n 's/.*average:\([0-9.inf]*\).*/\1/p' | tail -n 1)
+  }
+  printf "%-26s %9s %9s %9s %8s %8s\n" settings MB "video MB" SSIM "PSNR dB" "cpu s"
+  for candidate in "superfast 20 160k" "superfast 20 128k" "veryfast 18 128k" "faster 18 128k" \
+                   "fast 18.5 128k" "fast 19 128k" "medium 19 128k" "slow 19.5 128k"; do
+    read -r preset crf audio <<<"$candidate"
+    file="$out/candidate.mp4"
+    /usr/bin/time -f "%U %S" -o "$out/time" ffmpeg -v error -y -i "$out/lossless.mkv" -c:v libx264 \
+      -preset "$preset" -crf "$crf" -g 350 -threads 4 -pix_fmt yuv420p -c:a aac -b:a "$audio" -ar 48000 "$file"
+    quality "$file"
+    video_bytes=$(ffprobe -v error -select_streams v -show_entries stream=bit_rate -of csv=p=0 "$file")
+    awk -v c="$candidate" -v b="$(stat -c %s "$file")" -v v="$video_bytes" -v s="$ssim" -v p="$psnr" \
+        -v t="$(cat "$out/time")" 'BEGIN { split(t, cpu, " ");
+      printf "%-26s %9.2f %9.2f %9.6f %8.2f %8.1f\n", c, b / 1e6, v * 60 / 8 / 1e6, s, p, cpu[1] + cpu[2] }'
+  done
+  run 60 --video "$out/program.mp4"
+  quality "$out/program.mp4"
+  awk -v b="$(stat -c %s "$out/program.mp4")" -v s="$ssim" -v p="$psnr" -v w="$wall_s" 'BEGIN {
+    printf "the program, its own MP4: %.2f MB, SSIM %.6f, PSNR %.2f dB, %.1fx real time\n", b / 1e6, s, p, 60 / w }'
+fi
 
 if [ "${SHORT:-0}" != 1 ]; then
   run 600 --video "$out/long.mp4"

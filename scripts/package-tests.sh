@@ -73,4 +73,12 @@ if [ "$peak" -lt 1000 ]; then
   echo "package: the unpacked program's music is silent (peak $peak)" >&2
   exit 1
 fi
-echo "package: the unpacked program plays (peak $peak of 32767) and leaves its folder empty"
+# The video module, found from the unpacked program's own place.
+status=0
+(cd "$work/home" && "${as_user[@]}" env HOME="$work/home" "$work/root/usr/games/silver-lagoon" \
+   --headless --keys "3 0" --stop-after 2 --video "$work/out/video.mp4" >/dev/null) || status=$?
+if [ "$status" -ne 3 ] || [ ! -s "$work/out/video.mp4" ]; then
+  echo "package: the unpacked program wrote no MP4 (status $status)" >&2
+  exit 1
+fi
+echo "package: the unpacked program plays (peak $peak of 32767), writes an MP4 and leaves its folder empty"

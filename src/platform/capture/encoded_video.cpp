@@ -37,8 +37,10 @@ struct Recipe {
 Recipe RecipeOf(VideoFormat format) {
   switch (format) {
     case VideoFormat::Mp4:
-      return {"mp4", "libx264", AV_PIX_FMT_YUV420P, {{{"preset", "superfast"}, {"crf", "20"}}},
-              {"aac", 48'000, 160'000}};
+      // bench/video.sh: as close to the lossless picture (SSIM) as superfast at crf 20 with
+      // AAC at 160 kb/s, in about a quarter fewer bytes, still many times faster than real time.
+      return {"mp4", "libx264", AV_PIX_FMT_YUV420P, {{{"preset", "fast"}, {"crf", "18.5"}}},
+              {"aac", 48'000, 128'000}};
     case VideoFormat::WebM:
       return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
               {{{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"tile-columns", "1"}, {"crf", "32"}}},

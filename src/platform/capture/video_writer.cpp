@@ -5,7 +5,8 @@
 #include <system_error>
 
 #ifndef SL_WITHOUT_FFMPEG
-#include "platform/capture/encoded_video.hpp"
+#include "platform/capture/video_module.hpp"
+#include "platform/program_module.hpp"
 #endif
 #ifndef SL_WITHOUT_THREADS
 #include "platform/capture/threaded_video.hpp"
@@ -59,9 +60,14 @@ Result<std::unique_ptr<VideoWriter>> OpenHere(const std::string& path, VideoForm
 #ifdef SL_WITHOUT_FFMPEG
   return Failure{"this build writes videos only as .y4m"};
 #else
-  Result<std::unique_ptr<EncodedVideo>> video = EncodedVideo::Open(path, format, scale);
-  if (!video) return video.failure();
-  return std::unique_ptr<VideoWriter>(std::move(*video));
+  // The module stays mapped once loaded (see ProgramModule), so its writers outlive the handle.
+  Result<ProgramModule> module = ProgramModule::Open(kVideoModule);
+  if (!module) return module.failure();
+  Result<OpenEncodedVideoFunction*> open = module->Find<OpenEncodedVideoFunction>(kOpenEncodedVideo);
+  if (!open) return open.failure();
+  Result<std::unique_ptr<VideoWriter>> video = Failure{"the video module wrote nothing"};
+  (**open)(path, format, scale, video);
+  return video;
 #endif
 }
 

@@ -2,14 +2,13 @@
 #include "platform/hosts/sdl/renderer_choice.hpp"
 
 #include <SDL_opengl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "platform/hosts/sdl/display_gpu.hpp"
 #include "platform/hosts/sdl/sharp_presenter.hpp"
 #include "platform/hosts/sdl/surface_presenter.hpp"
 #include "platform/hosts/sdl/xshm_presenter.hpp"
@@ -63,47 +62,18 @@ void SayWhyNothingDraws(SDL_Window& window) {
                kFewestBitsPerPixel);
 }
 
-enum ProbeAnswer : int { kOnGpu = 10, kOnCpu = 11 };
-
-// In the child: a hidden window and SDL's first renderer, then the answer as the exit status.
-[[noreturn]] void AnswerProbe() {
-  int answer = 0;
-  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
-    if (renderer) answer = DrawsOnCpu(*renderer) ? kOnCpu : kOnGpu;
-  }
-  _exit(answer);  // no atexit handlers, no flushing of the parent's buffers, no SDL_Quit
-}
-
 }  // namespace
 
-std::optional<bool> FirstRendererDrawsOnCpu() {
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || SDL_WasInit(0) != 0) return std::nullopt;
-  const pid_t child = fork();
-  if (child < 0) return std::nullopt;
-  if (child == 0) AnswerProbe();
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
-  }
-  if (!WIFEXITED(status)) return std::nullopt;
-  if (WEXITSTATUS(status) == kOnCpu) return true;
-  if (WEXITSTATUS(status) == kOnGpu) return false;
-  return std::nullopt;
-}
-
-std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& renderer,
-                                         std::optional<bool> on_cpu) {
+std::unique_ptr<Presenter> MakePresenter(SDL_Window& window, RendererPtr& renderer) {
   // A window surface drawn on the CPU goes to the display as it is, not through OpenGL that may
   // itself be on the CPU; GPU renderers do not use it, and the user's environment still wins.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool user_chose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  if (user_chose || on_cpu != true) {
+  if (user_chose || OffersGpu(FactsOf(window))) {
+    // Asked again once made: a display can offer a GPU that its OpenGL driver does not use.
+    // The software driver then stays loaded, but the window is drawn the faster way.
     renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_TARGETTEXTURE));
-    if (renderer && (user_chose || on_cpu == false || !DrawsOnCpu(*renderer))) {
-      return std::make_unique<SharpPresenter>(*renderer);
-    }
+    if (renderer && (user_chose || !DrawsOnCpu(*renderer))) return std::make_unique<SharpPresenter>(*renderer);
   }
   renderer.reset();
   if (std::unique_ptr<Presenter> shared = MakeXShmPresenter(window)) return shared;

@@ -92,7 +92,6 @@ std::optional<Failure> WindowFace::Open(const WindowOptions& options, Reporter& 
   // Signals are the run's to turn into exit statuses, not SDL's to turn into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl::LeaveOutUnreachableWayland();
-  const std::optional<bool> draws_on_cpu = sdl::FirstRendererDrawsOnCpu();  // before SDL starts here
   if (!library_.Init()) return NoDisplay("SDL video");
   if (DrawsNowhere()) {
     SDL_SetError("only the %s video driver is available", SDL_GetCurrentVideoDriver());
@@ -115,7 +114,7 @@ std::optional<Failure> WindowFace::Open(const WindowOptions& options, Reporter& 
   if (!window_) return NoDisplay("window");
   SDL_SetWindowMinimumSize(window_.get(), kBaseWindow.width / 2, kBaseWindow.height / 2);
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  presenter_ = sdl::MakePresenter(*window_, renderer_, draws_on_cpu);
+  presenter_ = sdl::MakePresenter(*window_, renderer_);
   if (!presenter_) return NoDisplay("renderer");
   sdl::WatchXConnection(*window_);
   ReadRefreshRate();

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/terminal/kitty_image.hpp"
 
-#include <glib.h>
-
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/capture/png_writer.hpp"
+#include "platform/hosts/terminal/base64.hpp"
 
 namespace platform::hosts::terminal {
 
@@ -16,9 +14,6 @@ namespace {
 constexpr std::string_view kImageId = "i=1";
 constexpr std::size_t kChunkBytes = 4096;  // the most a command may carry
 
-struct GFreeDeleter {
-  void operator()(gchar* text) const { g_free(text); }
-};
 
 }  // namespace
 
@@ -26,8 +21,8 @@ Result<std::string> KittyImage(const vga::GraphicsMemory& pixels, const vga::Dac
                                const CellRect& rect) {
   Result<std::vector<std::uint8_t>> png = capture::IndexedPngBytes(pixels, dac);
   if (!png) return Failure{"cannot make the picture for the terminal: " + png.failure().reason};
-  const std::unique_ptr<gchar, GFreeDeleter> base64(g_base64_encode(png->data(), png->size()));
-  const std::string_view payload(base64.get());
+  const std::string base64 = Base64(*png);
+  const std::string_view payload(base64);
 
   std::string out =
       "\x1b[" + std::to_string(rect.top + 1) + ";" + std::to_string(rect.left + 1) + "H";

@@ -80,8 +80,8 @@ void PutMessage(std::string_view text, CellGrid& cells) {
 
 class TerminalFace final : public Face {
  public:
-  TerminalFace() : depth_(terminal::ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"))), writer_(depth_) {
-    const PictureMode mode = terminal::DetectPictureMode();
+  explicit TerminalFace(PictureMode mode)
+      : depth_(terminal::ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"))), writer_(depth_) {
     if (mode != PictureMode::HalfBlocks) image_.emplace(mode);
     if (isatty(STDIN_FILENO) == 1) input_fd_ = STDIN_FILENO;
   }
@@ -285,7 +285,9 @@ std::optional<Failure> TerminalUnusable() {
 
 Result<std::unique_ptr<Face>> OpenTerminalFace() {
   if (std::optional<Failure> unusable = TerminalUnusable()) return *unusable;
-  return std::unique_ptr<Face>(std::make_unique<TerminalFace>());
+  const Result<PictureMode> mode = terminal::DetectPictureMode();
+  if (!mode) return mode.failure();
+  return std::unique_ptr<Face>(std::make_unique<TerminalFace>(*mode));
 }
 
 }  // namespace platform::hosts
