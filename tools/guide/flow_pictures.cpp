@@ -148,6 +148,12 @@ void SaveClosingBytes(const Places& places, Figures& figures) {
     }
   }
   svg.Save((places.out / "closing-bytes.svg").string());
+  std::map<unsigned, int> attributes;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) ++attributes[screen.cell(r, c).attribute];
+  std::string counts;
+  for (auto [attribute, count] : attributes) counts += (counts.empty() ? "" : ", ") + Hex(attribute) + " x" + std::to_string(count);
+  figures.Add("closing box attributes (hex, cells)", counts);
   figures.Add("closing box rows", std::to_string(top + 1) + "-" + std::to_string(bottom + 1));
   figures.Add("closing box columns", std::to_string(left + 1) + "-" + std::to_string(right + 1));
 }

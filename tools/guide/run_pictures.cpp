@@ -118,6 +118,25 @@ void SaveBackdrop(const RunRecord& record, const Places& places, Figures& figure
     canvas.Screen(x, y + 12, *record.quit_start, record.moments[i].dac);
   }
   canvas.Save((places.out / "backdrop-fade.png").string());
+
+  // The indices along the rows just above and below the horizon, which both bands cross whole.
+  Svg svg(700, 300);
+  const PlotArea area{56, 30, 620, 220, 0, 320, 0, 56};
+  svg.Text(56, 18, "Palette index of each pixel along row 99 (upper band) and row 101 (lower band)", 12);
+  const std::array<std::pair<int, const char*>, 2> rows = {{{99, "#555"}, {101, "#3b6fb6"}}};
+  for (auto [row, colour] : rows) {
+    std::vector<std::pair<double, double>> points;
+    for (int x = 0; x < vga::kGraphicsWidth; ++x) {
+      const int index = (*record.scene_start)[static_cast<std::size_t>(row * vga::kGraphicsWidth + x)];
+      points.emplace_back(area.X(x), area.Y(index));
+      points.emplace_back(area.X(x + 1), area.Y(index));
+    }
+    svg.Polyline(points, colour, 1.2);
+  }
+  area.Axes(svg, 40, 8, "x (pixels)", "");
+  svg.Text(area.X(4), area.Y(52), "row 101: indices 33..48 (blue-grey ramp)", 11, Anchor::Start, "#3b6fb6");
+  svg.Text(area.X(4), area.Y(10), "row 99: indices 16..31 (grey ramp)", 11, Anchor::Start, "#555");
+  svg.Save((places.out / "backdrop-indices.svg").string());
   figures.Add("scene starts at (s)", Fixed(record.moments[scene].t_s, 2));
   figures.Add("quit fade from (s)", Fixed(record.moments[quit].t_s, 2));
   figures.Add("quit fade lasts (s)", Fixed(record.moments[credits_start].t_s - record.moments[quit].t_s, 2));
@@ -177,9 +196,10 @@ void MakeRunPictures(const Places& places, Figures& figures) {
                       (places.out / "palette-quit.png").string());
   SavePaletteOverTime(record, credits_start, closing, 4, 1, "DAC: the credits, 4 retraces a column",
                       (places.out / "palette-credits.png").string());
+  // Until q is typed at 22 s; the first fade steps run before the part's name changes.
   std::size_t changes_in_scene = 0;
-  for (std::size_t i = scene + 1; i < quit; ++i) changes_in_scene += record.moments[i].dac != record.moments[i - 1].dac;
-  figures.Add("retraces in the scene whose DAC changed", std::to_string(changes_in_scene));
+  for (std::size_t i = scene + 1; i < record.At(22.0); ++i) changes_in_scene += record.moments[i].dac != record.moments[i - 1].dac;
+  figures.Add("retraces of the scene before q whose DAC changed", std::to_string(changes_in_scene));
   SaveBackdrop(record, places, figures);
   SaveCreditsGlow(record, places, figures);
   figures.Add("whole run without sound, quit at 20 s of scene, ends at (s)", Fixed(record.moments.back().t_s, 2));
