@@ -31,12 +31,6 @@ struct ClassRun {
   double pass_ms = 0;  // one main-loop pass
 };
 
-std::string Fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 ClassRun RunAtClass(const Places& places, int answer) {
   ClassRun result;
   {
@@ -86,7 +80,7 @@ void MakeClockPictures(const Places& places, Figures& figures) {
   constexpr double kRow = 56;
   Svg svg(900, 80 + kRow * 4 + 60);
   const PlotArea area{70, 50, 800, kRow * 4, 0, std::ceil(longest / 5) * 5, 0, 4};
-  svg.Text(70, 20, "One run at each CPU class: answers at 1 s and 2 s, q 20 s later; ticks: a character typed", 12);
+  svg.Text(70, 20, "One run at each CPU class: answers at 1 s and 2 s, q 20 s later; ticks: text row 1 changed", 12);
   double x = 70;
   for (auto [name, fill] : kParts) {
     svg.Rect(x, 28, 10, 10, fill);

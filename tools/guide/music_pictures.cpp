@@ -25,12 +25,6 @@ constexpr std::array<const char*, 12> kChannelColours = {"#c0392b", "#e67e22", "
                                                          "#b7950b", "#1c2833", "#a04000", "#555", "#555",
                                                          "#555", "#555"};
 
-std::string Fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 compose::Score ReadScore(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path.string() + ": cannot open");

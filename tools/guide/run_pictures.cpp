@@ -42,12 +42,6 @@ struct RunRecord {
   }
 };
 
-std::string Fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 RunRecord RecordRun(const Places& places) {
   DemoRun run(places.data_folder, "+1 3 +1 0 +20 q");
   RunRecord record;

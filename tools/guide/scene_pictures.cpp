@@ -45,12 +45,6 @@ bool RowsDiffer(const vga::GraphicsMemory& a, const vga::GraphicsMemory& b, int 
   return !std::equal(a.begin() + from, a.begin() + to, b.begin() + from);
 }
 
-std::string Fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 void SaveDropPlot(const std::vector<DropSample>& samples, const Places& places) {
   constexpr double kSeconds = 12;
   Svg svg(700, 330);

@@ -17,6 +17,12 @@ std::string Number(double value) {
   return out == "-0" ? "0" : out;
 }
 
+std::string Fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
 namespace {
 
 std::string Escaped(std::string_view text) {

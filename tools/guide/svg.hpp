@@ -28,6 +28,7 @@ class Svg {
 };
 
 std::string Number(double value);  // "12.5", "3", "-0.25"
+std::string Fixed(double value, int decimals);  // "4.50" with 2
 
 // A rectangle of the picture that data ranges map onto, y growing upwards unless flipped.
 struct PlotArea {
