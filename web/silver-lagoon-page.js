@@ -335,7 +335,10 @@
         statusLine.textContent = noteShown ? message.text.replace(/\n/g, ' · ') : partStatus;
         break;
       case 'timeline': {
-        window.silverLagoonCanvasCalls = message.canvas_calls;  // for the benchmark
+        // Where the run stands and what the canvas was handed, for tests and the benchmark.
+        window.silverLagoonTimeline = {retrace: message.retrace, furthest: message.furthest,
+                                       paused: message.paused, speed: message.speed};
+        window.silverLagoonCanvasCalls = message.canvas_calls;
         const part = timeline.Update(message);
         if (part) ShowPart(part);
         break;

@@ -343,11 +343,13 @@ test('the timeline seeks where it is clicked, dragged or moved by keys', async (
   const StatusSays = (text) => page.waitForFunction(
       (text) => document.getElementById('status').textContent.includes(text),
       {timeout: kWaitMs, polling: 50}, text);
-  const TimeShown = (retrace) => page.waitForFunction((text, now) => {
+  // The run has landed on `retrace`, and the timeline shows it.
+  const TimeShown = (retrace) => page.waitForFunction((retrace, text, now) => {
     const line = document.getElementById('timeline');
-    return document.getElementById('time').textContent === text &&
+    return window.silverLagoonTimeline.retrace === retrace &&
+        document.getElementById('time').textContent === text &&
         line.getAttribute('aria-valuenow') === now && line.getAttribute('aria-valuetext').startsWith(text);
-  }, {timeout: kWaitMs, polling: 50}, TimeText(retrace), (retrace / 70).toFixed(2)).catch(async () => {
+  }, {timeout: kWaitMs, polling: 50}, retrace, TimeText(retrace), (retrace / 70).toFixed(2)).catch(async () => {
     const shown = await page.$eval('#time', (time) => time.textContent);
     throw new Error(`the timeline never showed ${TimeText(retrace)}: it shows ${shown}`);
   });
@@ -359,14 +361,15 @@ test('the timeline seeks where it is clicked, dragged or moved by keys', async (
   });
   const RetraceAt = (line, x) => Math.max(1, Math.round((x - line.left) / line.width * line.furthest));
 
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
   await SceneShown(page);
   await t.test('the status line names the part on show', async () => {
     await StatusSays('The scene');
     assert.ok(!(await page.$eval('#status', (status) => status.textContent)).includes('answers'));
   });
-  // Six seconds in: the set-up (a second and a bit with the keys scripted) and the scene.
+  // Twelve seconds in: the set-up (under two seconds with the keys scripted) and the scene.
   await page.waitForFunction(() => Number(document.getElementById('timeline')
-      .getAttribute('aria-valuemax')) > 6, {timeout: kWaitMs, polling: 100});
+      .getAttribute('aria-valuemax')) > 12, {timeout: kWaitMs, polling: 100});
   await page.click('#play');
   await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-label')
       .startsWith('Play'), {timeout: kWaitMs, polling: 50});
@@ -398,10 +401,10 @@ test('the timeline seeks where it is clicked, dragged or moved by keys', async (
     const At = (share) => Math.round(line.left + line.width * share);
     await page.mouse.move(At(0.9), y);
     await page.mouse.down();
-    for (const share of [0.7, 0.5, 0.3, 0.1]) await page.mouse.move(At(share), y, {steps: 3});
+    for (const share of [0.7, 0.5, 0.3, 0.05]) await page.mouse.move(At(share), y, {steps: 3});
     await page.mouse.up();
-    await TimeShown(RetraceAt(line, At(0.1)));
-    // A tenth of six seconds and more is in the set-up, as the status line says.
+    await TimeShown(RetraceAt(line, At(0.05)));
+    // Under a second is in the set-up, as the status line says.
     await StatusSays('The set-up');
   });
 
@@ -409,7 +412,8 @@ test('the timeline seeks where it is clicked, dragged or moved by keys', async (
     const {furthest} = await Line();
     await page.focus('#timeline');
     for (const [key, retrace] of [['Home', 1], ['ArrowRight', 71], ['ArrowRight', 141], ['ArrowLeft', 71],
-                                  ['End', furthest], ['PageDown', furthest - 700]]) {
+                                  ['End', furthest], ['PageDown', furthest - 700],
+                                  ['PageUp', furthest]]) {
       await page.keyboard.press(key);
       await TimeShown(retrace);
     }
