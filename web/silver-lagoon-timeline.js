@@ -20,7 +20,7 @@ function SilverLagoonTimeline(send) {
   const line = document.getElementById('timeline');
   const partsShown = document.getElementById('parts');
   const played = document.getElementById('played');
-  const thumb = document.getElementById('thumb');
+  const thumb = document.getElementById('thumb-track');
   const time = document.getElementById('time');
 
   // The run as it last said, and the retrace a drag or a key has asked for since.
@@ -45,9 +45,9 @@ function SilverLagoonTimeline(send) {
 
   function Draw() {
     const retrace = asked ?? state.retrace;
-    const at = `${(Share(retrace) * 100).toFixed(3)}%`;
-    played.style.width = at;
-    thumb.style.left = at;
+    const share = Share(retrace);
+    played.style.transform = `scaleX(${share.toFixed(5)})`;
+    thumb.style.transform = `translateX(${(share * 100).toFixed(3)}%)`;
     time.textContent = TimeText(retrace);
     const part = PartAt(retrace);
     line.setAttribute('aria-valuemax', (state.furthest / kRetraceHz).toFixed(2));
