@@ -12,13 +12,14 @@
 //   (c) a --headless page run: virtual seconds per wall second against the native program's
 //       (target: at least half)
 import {execFileSync} from 'node:child_process';
-import {copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {copyFileSync, mkdtempSync, readdirSync, rmSync, statSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {LaunchChromium} from '../tests/web/browser.mjs';
 import {Serve} from '../scripts/serve-web.mjs';
+import {CpuPercentOver} from './web_cpu.mjs';
 
 const site = process.env.SL_WEB_SITE;
 const native_program = process.env.SL_NATIVE_PROGRAM;
@@ -26,51 +27,7 @@ const kSceneS = 20;
 const kSettleS = 3;  // a fresh browser's start-up work, left out of the empty page's figure
 const kViewport = {width: 800, height: 600};
 const kHeadlessVirtualS = 12000;
-const kTicksPerS = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
 const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// User + system CPU ticks of `root` and every process below it, by kind of process
-// (chromium's --type: renderer, gpu-process, utility, ...; the browser itself).
-function TreeTicks(root) {
-  const parent = new Map();
-  const ticks = new Map();
-  const kind = new Map();
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const type = readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([\w-]+)/);
-      parent.set(Number(pid), Number(fields[1]));
-      ticks.set(Number(pid), Number(fields[11]) + Number(fields[12]));
-      kind.set(Number(pid), type ? type[1] : 'browser');
-    } catch { /* gone */ }
-  }
-  const by_kind = {};
-  for (const [pid, t] of ticks) {
-    for (let p = pid; p > 0; p = parent.get(p) || 0) {
-      if (p === root) {
-        by_kind[kind.get(pid)] = (by_kind[kind.get(pid)] || 0) + t;
-        break;
-      }
-    }
-  }
-  return by_kind;
-}
-
-// {total, text}: % of one core over `seconds`, all of them and by kind.
-async function CpuPercentOver(pid, seconds) {
-  const before = TreeTicks(pid);
-  const start = performance.now();
-  await Sleep(seconds * 1000);
-  const wall_s = (performance.now() - start) / 1000;
-  const after = TreeTicks(pid);
-  const shares = Object.keys(after).map((kind) =>
-    [kind, (after[kind] - (before[kind] || 0)) / kTicksPerS / wall_s * 100]);
-  const total = shares.reduce((sum, [, share]) => sum + share, 0);
-  const text = shares.filter(([, share]) => share >= 0.05).sort((a, b) => b[1] - a[1])
-      .map(([kind, share]) => `${kind} ${share.toFixed(1)}`).join(', ');
-  return {total, text};
-}
 
 const served = await Serve(site);
 const floor = await Serve(path.join(path.dirname(fileURLToPath(import.meta.url)), 'web-floor'));
@@ -124,7 +81,9 @@ served.server.on('request', (request, response) => response.on('finish', () => {
     return {width: canvas.width, height: canvas.height, style: `${canvas.style.width} x ${canvas.style.height}`};
   });
   const shown = `canvas ${canvas.width}x${canvas.height} shown at ${canvas.style}`;
+  const calls_before = await page.evaluate(() => window.silverLagoonCanvasCalls || 0);
   const scene = await CpuPercentOver(pid, kSceneS);
+  const calls_per_s = (await page.evaluate(() => window.silverLagoonCanvasCalls) - calls_before) / kSceneS;
   const audio = await page.evaluate(() => window.silverLagoonAudio);
 
   await page.goto(`${floor.url}index.html?width=${canvas.width}&height=${canvas.height}`);
@@ -138,7 +97,8 @@ served.server.on('request', (request, response) => response.on('finish', () => {
               ` core, all chromium processes (target < 10): ${scene.text};` +
               ` an empty page: ${idle.total.toFixed(1)}% (${idle.text || 'nothing'});` +
               ` viewport ${kViewport.width}x${kViewport.height}, ${shown};` +
-              ` the worklet played ${audio.played} frames, peak ${audio.peak.toFixed(3)}`);
+              ` the worklet played ${audio.played} frames, peak ${audio.peak.toFixed(3)};` +
+              ` ${calls_per_s.toFixed(0)} pictures handed to the canvas a second`);
   console.log(`the floor, a 10x10 change per animation frame on the same canvas and a worklet` +
               ` playing: ${least.total.toFixed(1)}% (${least.text})`);
   console.log(`first load: ${(on_wire / 1e6).toFixed(3)} MB on the wire (target < 1.5), ${files_sent}` +

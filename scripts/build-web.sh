@@ -136,7 +136,7 @@ cmake --build "$out/cmake" --target silver-lagoon
 site=$out/site
 rm -rf "$site.new"
 mkdir -p "$site.new/data"
-cp web/index.html web/silver-lagoon-keys.js web/silver-lagoon-page.js web/silver-lagoon-worker.js \
+cp web/index.html web/silver-lagoon-keys.js web/silver-lagoon-timeline.js web/silver-lagoon-page.js web/silver-lagoon-worker.js \
   web/mix-worklet.js web/service-worker.js web/silver-lagoon.webmanifest "$site.new/"
 # The installed page's icons: the wave the desktop icons show, at the sizes phones ask for.
 for size in 192 512; do

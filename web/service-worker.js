@@ -8,7 +8,8 @@
 
 const kCache = 'silver-lagoon-site';
 const kPageFiles = [
-  './', 'index.html', 'silver-lagoon-keys.js', 'silver-lagoon-page.js', 'silver-lagoon-worker.js',
+  './', 'index.html', 'silver-lagoon-keys.js', 'silver-lagoon-timeline.js',
+  'silver-lagoon-page.js', 'silver-lagoon-worker.js',
   'mix-worklet.js', 'silver-lagoon.js', 'silver-lagoon.wasm', 'silver-lagoon.webmanifest', 'icon-192.png',
   'icon-512.png', 'data/files.json',
 ];

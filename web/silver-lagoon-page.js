@@ -217,6 +217,28 @@
     return kControls[event.key.length === 1 ? event.key.toLowerCase() : event.key] || null;
   }
 
+  // --- the run's line below the picture (silver-lagoon-timeline.js) ---
+  const timeline = SilverLagoonTimeline((message) => { if (running) worker.postMessage(message); });
+
+  // --- the status line: what the part of the demo on show asks for, or a note of the run over
+  // it for a moment ---
+  const kPartStatus = {
+    'the set-up questions': 'The set-up: type or tap the answers; Alt+Enter: fullscreen, ' +
+                            'Ctrl+F5: screenshot, Ctrl+H: the study controls.',
+    'the scene': 'The scene: Q or Esc fades it out; Ctrl+H: the study controls.',
+    'the quit fade': 'The quit fade: the scene fades to black.',
+    'the credits': 'The credits.',
+    'the closing box': 'The closing box.',
+  };
+  let partStatus = '';
+  let noteShown = false;
+  function ShowPart(name) {
+    const text = kPartStatus[name] || `Now: ${name}.`;
+    if (text === partStatus) return;
+    partStatus = text;
+    if (!noteShown) statusLine.textContent = text;
+  }
+
   document.addEventListener('keydown', (event) => {
     ResumeAudio();
     if (event.altKey && event.key === 'Enter') {
@@ -225,6 +247,8 @@
       return;
     }
     if (!running || event.key === 'Tab') return;
+    // The speed list and the timeline take their own keys.
+    if (!event.ctrlKey && event.target.closest && event.target.closest('select, [role="slider"]')) return;
     if ((event.key === 'Enter' || event.key === ' ') && event.target.closest('button, a')) return;
     if (event.ctrlKey && event.key === 'F5') {
       event.preventDefault();
@@ -267,6 +291,7 @@
   // --- the run ---
   function End(message) {
     running = false;
+    timeline.End();
     WriteScreen();
     keys.End();
     AudioClose();
@@ -279,15 +304,17 @@
     finished({status: message.status, stdout: message.stdout, files: message.files});
   }
 
-  let noteHidden = null;  // the status line a note covers
   worker.onmessage = (event) => {
     const message = event.data;
     switch (message.type) {
       case 'started':
         running = true;
         KeepForOffline();
-        statusLine.textContent = message.headless ? 'Running headless…'
-            : 'Type or tap the answers; Alt+Enter: fullscreen, Ctrl+F5: screenshot, Ctrl+H: the study controls.';
+        if (message.headless) {
+          statusLine.textContent = 'Running headless…';
+        } else {
+          ShowPart('the set-up questions');
+        }
         canvas.focus();
         break;
       case 'frame':
@@ -304,10 +331,18 @@
         statusLine.textContent = message.line;
         break;
       case 'note':  // the run's message of a host key or a study control, "" when it is over
-        if (message.text && noteHidden === null) noteHidden = statusLine.textContent;
-        statusLine.textContent = message.text ? message.text.replace(/\n/g, ' · ') : noteHidden ?? '';
-        if (!message.text) noteHidden = null;
+        noteShown = Boolean(message.text);
+        statusLine.textContent = noteShown ? message.text.replace(/\n/g, ' · ') : partStatus;
         break;
+      case 'timeline': {
+        // Where the run stands and what the canvas was handed, for tests and the benchmark.
+        window.silverLagoonTimeline = {retrace: message.retrace, furthest: message.furthest,
+                                       paused: message.paused, speed: message.speed};
+        window.silverLagoonCanvasCalls = message.canvas_calls;
+        const part = timeline.Update(message);
+        if (part) ShowPart(part);
+        break;
+      }
       case 'download': {
         const link = DownloadLink(message.name, message.bytes);
         downloads.appendChild(link);

@@ -34,6 +34,7 @@ function DrawFrame() {
     canvas.height = height;
   }
   frame.context.putImageData(image, 0, 0);
+  ++canvasCalls;
   if (!visible) ++hiddenDraws;
   context.imageSmoothingEnabled = false;
   context.drawImage(frame.canvas, 0, 0, width, height);
@@ -50,6 +51,7 @@ function TellFrame(width, height) {
 // the latest is drawn the moment the tab shows again.
 let visible = true;
 let hiddenDraws = 0;  // canvas draws since the tab was hidden, for the tests
+let canvasCalls = 0;  // every picture handed to the canvas, for the benchmark
 
 function PresentFrame(rgba, width, height) {
   if (!frame.image || frame.image.width !== width || frame.image.height !== height) {
@@ -76,6 +78,7 @@ function PresentPicture(at, width, height, frame_width, frame_height, x, y, chan
     canvas.height = height;
   }
   context.putImageData(image, 0, 0, x, y, changed_width, changed_height);
+  ++canvasCalls;
   if (!visible) ++hiddenDraws;
   framed = false;
   TellFrame(frame_width, frame_height);
@@ -184,15 +187,58 @@ function NextFrame(wake) {
   self.requestAnimationFrame(WakeFrameWaiter);
 }
 
+// --- the timeline: where the run stands, passed on to the page when the run pauses, seeks or
+// comes to a part at once, and otherwise a few times a second: the page's line of text costs
+// it a layout and a paint each time ---
+const kTimelineEveryMs = 200;
+const timeline = {sent_ms: -Infinity, pending: null, timer: 0, parts: [], paused: null,
+                  speed: null};
+
+function SendTimeline() {
+  clearTimeout(timeline.timer);
+  timeline.timer = 0;
+  const message = timeline.pending;
+  if (!message) return;
+  timeline.pending = null;
+  timeline.sent_ms = performance.now();
+  message.canvas_calls = canvasCalls;
+  Tell(message);
+}
+
+function Timeline(retrace, furthest, paused, speed, parts_text) {
+  if (parts_text !== null) {
+    timeline.parts = parts_text.split('\n').filter((line) => line).map((line) => {
+      const [name, from] = line.split('\t');
+      return {name, from: Number(from)};
+    });
+  }
+  const at_once = parts_text !== null || paused !== timeline.paused || speed !== timeline.speed ||
+                  paused;
+  Object.assign(timeline, {paused, speed});
+  timeline.pending = {type: 'timeline', retrace, furthest, paused, speed, parts: timeline.parts};
+  const wait_ms = timeline.sent_ms + kTimelineEveryMs - performance.now();
+  if (at_once || wait_ms <= 0) {
+    SendTimeline();
+  } else if (!timeline.timer) {
+    timeline.timer = setTimeout(SendTimeline, wait_ms);
+  }
+}
+
 // --- the page's keys, queued for the program to take at its next retrace (page.cpp): a call
 // into the program while it waits for a frame would start a second Asyncify run, and the
 // first one, main's, would never finish ---
-const kInputKinds = {text: 1, named: 2, screenshot: 3, control: 4};
+const kInputKinds = {text: 1, named: 2, screenshot: 3, control: 4, seek: 5};
 const kMostQueuedInputs = 64;  // more than the PC's keyboard buffer holds
 const queuedInputs = [];
 
 function QueueInput(kind, text) {
-  if (!running || queuedInputs.length >= kMostQueuedInputs) return;
+  if (!running) return;
+  // A drag along the timeline asks for many seeks: only the latest one is still wanted.
+  if (kind === kInputKinds.seek) {
+    const queued = queuedInputs.findIndex((input) => input.kind === kind);
+    if (queued >= 0) queuedInputs.splice(queued, 1);
+  }
+  if (queuedInputs.length >= kMostQueuedInputs) return;
   queuedInputs.push({kind, text: String(text)});
 }
 const NextInput = () => queuedInputs.shift();
@@ -252,7 +298,7 @@ function Run(args, list, data) {
              nextFrame: NextFrame, audioOpen: AudioOpen, audioWanted: AudioWanted,
              audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput,
              showText: (lines) => Tell({type: 'text-screen', lines}),
-             note: (text) => Tell({type: 'note', text})},
+             timeline: Timeline, note: (text) => Tell({type: 'note', text})},
   };
   importScripts('silver-lagoon.js');
 }
@@ -298,6 +344,9 @@ onmessage = (event) => {
       break;
     case 'control':
       QueueInput(kInputKinds.control, message.name);
+      break;
+    case 'seek':
+      QueueInput(kInputKinds.seek, Math.max(1, Math.round(message.retrace)));
       break;
   }
 };

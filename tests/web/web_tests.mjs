@@ -307,6 +307,132 @@ test('typed runs end', async (t) => {
   });
 });
 
+// The native program's PNG of the screen at retrace `retrace` of a run with `args`: a
+// screenshot at a moment is taken at the first retrace after it.
+function NativeShot(args, retrace) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'silver-lagoon-native-'));
+  try {
+    const data = path.join(site, 'data');
+    for (const name of readdirSync(data).filter((name) => name !== 'files.json')) {
+      copyFileSync(path.join(data, name), path.join(folder, name));
+    }
+    const at = ((retrace - 0.5) / 70).toFixed(6);
+    try {
+      execFileSync(native_program, ['--headless', ...args, '--screenshot', `${at}:shot.png`,
+                                    '--stop-after', String(Number(at) + 0.1)],
+                   {cwd: folder, stdio: ['ignore', 'ignore', 'inherit']});
+    } catch (error) {
+      if (error.status !== 3) throw error;  // --stop-after's own status
+    }
+    return readFileSync(path.join(folder, 'shot.png'));
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// "1:02.35": minutes, seconds, the retrace within the second.
+const TimeText = (retrace) => {
+  const seconds = Math.floor(retrace / 70);
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${Math.floor(seconds / 60)}:${pad(seconds % 60)}.${pad(retrace % 70)}`;
+};
+
+test('the timeline seeks where it is clicked, dragged or moved by keys', async (t) => {
+  const keys = '3 0';
+  const page = await OpenPage('?args=' + encodeURIComponent(`--time-of-day 100 --keys "${keys}"`));
+  const StatusSays = (text) => page.waitForFunction(
+      (text) => document.getElementById('status').textContent.includes(text),
+      {timeout: kWaitMs, polling: 50}, text);
+  // The run has landed on `retrace`, and the timeline shows it.
+  const TimeShown = (retrace) => page.waitForFunction((retrace, text, now) => {
+    const line = document.getElementById('timeline');
+    return window.silverLagoonTimeline.retrace === retrace &&
+        document.getElementById('time').textContent === text &&
+        line.getAttribute('aria-valuenow') === now && line.getAttribute('aria-valuetext').startsWith(text);
+  }, {timeout: kWaitMs, polling: 50}, retrace, TimeText(retrace), (retrace / 70).toFixed(2)).catch(async () => {
+    const shown = await page.$eval('#time', (time) => time.textContent);
+    throw new Error(`the timeline never showed ${TimeText(retrace)}: it shows ${shown}`);
+  });
+  // Where on the line a retrace is, and the retrace a point of it seeks to.
+  const Line = () => page.$eval('#timeline', (line) => {
+    const box = line.getBoundingClientRect();
+    return {left: box.left, top: box.top, width: box.width, height: box.height,
+            furthest: Math.round(Number(line.getAttribute('aria-valuemax')) * 70)};
+  });
+  const RetraceAt = (line, x) => Math.max(1, Math.round((x - line.left) / line.width * line.furthest));
+
+  await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
+  await SceneShown(page);
+  await t.test('the status line names the part on show', async () => {
+    await StatusSays('The scene');
+    assert.ok(!(await page.$eval('#status', (status) => status.textContent)).includes('answers'));
+  });
+  // Twelve seconds in: the set-up (under two seconds with the keys scripted) and the scene.
+  await page.waitForFunction(() => Number(document.getElementById('timeline')
+      .getAttribute('aria-valuemax')) > 12, {timeout: kWaitMs, polling: 100});
+  await page.click('#play');
+  await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-label')
+      .startsWith('Play'), {timeout: kWaitMs, polling: 50});
+  const parts = await page.$$eval('#parts > div', (shown) => shown.map((part) => part.textContent));
+  assert.deepEqual(parts, ['set-up', 'scene']);
+
+  await t.test('a click lands on the native run\'s retrace there', async () => {
+    const line = await Line();
+    const x = Math.round(line.left + line.width * 0.6), y = Math.round(line.top + line.height / 2);
+    const retrace = RetraceAt(line, x);
+    await page.mouse.click(x, y);
+    await TimeShown(retrace);
+    await page.focus('#canvas');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('F5');
+    await page.keyboard.up('Control');
+    const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
+                                            {timeout: kWaitMs});
+    const shot = await link.evaluate(async (a) =>
+      Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())));
+    assert.ok(Buffer.from(shot).equals(NativeShot(['--time-of-day', '100', '--keys', keys], retrace)),
+              `the screen at ${TimeText(retrace)} differs from the native run's`);
+    await StatusSays('The scene');
+  });
+
+  await t.test('a drag seeks as it goes and lands where it is let go', async () => {
+    const line = await Line();
+    const y = Math.round(line.top + line.height / 2);
+    const At = (share) => Math.round(line.left + line.width * share);
+    await page.mouse.move(At(0.9), y);
+    await page.mouse.down();
+    for (const share of [0.7, 0.5, 0.3, 0.05]) await page.mouse.move(At(share), y, {steps: 3});
+    await page.mouse.up();
+    await TimeShown(RetraceAt(line, At(0.05)));
+    // Under a second is in the set-up, as the status line says.
+    await StatusSays('The set-up');
+  });
+
+  await t.test('keys move the focused timeline, never reaching the demo', async () => {
+    const {furthest} = await Line();
+    await page.focus('#timeline');
+    for (const [key, retrace] of [['Home', 1], ['ArrowRight', 71], ['ArrowRight', 141], ['ArrowLeft', 71],
+                                  ['End', furthest], ['PageDown', furthest - 700],
+                                  ['PageUp', furthest]]) {
+      await page.keyboard.press(key);
+      await TimeShown(retrace);
+    }
+    await StatusSays('The scene');
+    // The replays came to the same parts again: each is on the line once.
+    assert.deepEqual(await page.$$eval('#parts > div', (shown) => shown.map((part) => part.textContent)),
+                     ['set-up', 'scene']);
+  });
+
+  await t.test('the speed list sets the run\'s speed', async () => {
+    await page.click('#play');
+    await page.select('#speed', '2');
+    await StatusSays('2x at');
+    await page.select('#speed', '1');
+    await StatusSays('1x at');
+  });
+  await page.close();
+});
+
 test('Tab and Shift+Tab move the focus, which shows', async () => {
   const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
   await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
@@ -318,7 +444,7 @@ test('Tab and Shift+Tab move the focus, which shows', async () => {
   });
   await page.focus('#canvas');
   await page.keyboard.press('Tab');
-  assert.deepEqual(await Focused(), {id: 'fullscreen', ring: true});
+  assert.deepEqual(await Focused(), {id: 'play', ring: true});
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');

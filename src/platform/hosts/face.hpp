@@ -62,6 +62,8 @@ struct Inspection {
 struct FaceInput {
   std::vector<Key> keys;  // for the demo, in the order typed
   std::vector<HostAction> actions;
+  // A seek to the retrace of this number (the first is 1), as a face's timeline asks it.
+  std::optional<std::int64_t> seek_to_retrace;
   bool pressed = false;  // a key went down, for the demo or not (a modifier alone is none)
   std::optional<std::string> gone;  // the face can show no more, and why
 };
@@ -77,6 +79,12 @@ class Speaker {
   virtual void Drain() {}
 };
 
+// A part of the demo as the run came to it: its name ("the scene") and its first moment.
+struct PartMark {
+  std::string name;
+  std::int64_t from_ns = 0;
+};
+
 // The screen at a present: the adapter, and its picture as 32-bit pixels with what changed
 // since the face's last present (brought up to date only for a face that asks for it).
 struct Screen {
@@ -84,6 +92,12 @@ struct Screen {
   const ScreenImage* image = nullptr;
   bool changed = true;  // anything on the adapter differs from the last present
   std::int64_t now_ns = 0;  // virtual time
+  // Where the run stands, for a face that shows a timeline: the retrace shown (the first is
+  // 1), the parts it came to so far, whether it is paused, its speed (0: as fast as it goes).
+  std::int64_t retrace = 0;
+  std::span<const PartMark> parts{};
+  bool paused = false;
+  double speed = 1;
 };
 
 class Face {

@@ -219,6 +219,7 @@ void Run::TakeInput(Pc& pc) {
     key_log_.Typed(last_retrace_ns_, key);
   }
   for (const HostAction action : input.actions) Act(action, pc);
+  if (input.seek_to_retrace) SeekToRetrace(*input.seek_to_retrace, pc);
   if (input.gone) LoseFace(*input.gone);
 }
 
@@ -265,6 +266,10 @@ void Run::Present(const Pc& pc) {
   if (inspecting_) Inspect(pc);
   Screen screen{vga};
   screen.now_ns = last_retrace_ns_;
+  screen.retrace = pc.retraces();
+  screen.parts = parts_;
+  screen.paused = paused_;
+  screen.speed = kSpeeds[speed_step_];
   if (face_.wants_image()) {
     screen.changed = image_.Update(vga);
     screen.image = &image_;

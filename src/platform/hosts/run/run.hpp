@@ -77,6 +77,7 @@ class Run final : public Host {
   void Study(HostAction action, Pc& pc);
   void Hold(Pc& pc);
   void SeekTo(std::int64_t to_ns, std::int64_t now_ns);
+  void SeekToRetrace(std::int64_t retrace, const Pc& pc);
   void ChangeSpeed(int step);
   void NotePart(const Pc& pc);
   void SeekPart(int direction, Pc& pc);
@@ -128,11 +129,7 @@ class Run final : public Host {
   std::optional<std::int64_t> seek_to_ns_;
   // A seek to the next part: unseen while this part goes on.
   std::optional<std::string> seek_past_part_;
-  struct PartSeen {
-    std::string name;
-    std::int64_t from_ns;
-  };
-  std::vector<PartSeen> parts_;  // in the order the run came to them
+  std::vector<PartMark> parts_;  // in the order the run came to them
   int volume_percent_ = 100;
   bool muted_ = false;
   bool inspecting_ = false;

@@ -153,7 +153,16 @@ void Run::SeekTo(std::int64_t to_ns, std::int64_t now_ns) {
   throw Rewind{to_ns};
 }
 
+// As a timeline asks: lands on retrace `retrace`, the first after the moment SeekTo is given.
+void Run::SeekToRetrace(std::int64_t retrace, const Pc& pc) {
+  if (retrace == pc.retraces()) return;
+  const std::int64_t to_ns = retrace <= 1 ? 0 : ((retrace - 1) * kNsPerSecond + 69) / 70;
+  SeekTo(to_ns, pc.clock().now_ns());
+}
+
 void Run::NotePart(const Pc& pc) {
+  // A replay comes again to the parts it kept: only one past the last of them is new.
+  if (!parts_.empty() && last_retrace_ns_ <= parts_.back().from_ns) return;
   if (parts_.empty() || parts_.back().name != pc.part().name) parts_.push_back({pc.part().name, last_retrace_ns_});
 }
 
@@ -198,7 +207,7 @@ void Run::Replay(std::int64_t to_ns) {
   if (options_.inspect) captures_->DrawInspector(&inspection_);
   if (Result<void> opened = captures_->Open(); !opened) reporter_.Fail(opened.failure().reason);
   last_retrace_ns_ = 0;
-  std::erase_if(parts_, [to_ns](const PartSeen& part) { return part.from_ns > to_ns; });
+  std::erase_if(parts_, [to_ns](const PartMark& part) { return part.from_ns > to_ns; });
   gate_ = PresentGate();
   shown_.reset();
   redraw_ = true;

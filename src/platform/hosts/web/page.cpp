@@ -3,12 +3,16 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/clock.hpp"
 #include "platform/hosts/text_keys.hpp"
 #include "platform/key_script.hpp"
 #include "platform/vga/cp437.hpp"
@@ -59,6 +63,11 @@ EM_JS(void, sl_page_audio_close, (), {
 EM_JS(void, sl_page_show_text, (const char* lines), {
   Module.slPage.showText(UTF8ToString(lines));
 });
+// Where the run stands; `parts` is null when they are as last sent.
+EM_JS(void, sl_page_timeline, (double retrace, double furthest, int paused, double speed,
+                               const char* parts), {
+  Module.slPage.timeline(retrace, furthest, paused !== 0, speed, parts ? UTF8ToString(parts) : null);
+});
 // The oldest input the page queued: its kind (0 when none is left) and its text in `text`.
 EM_JS(int, sl_page_next_input, (char* text, int size), {
   const input = Module.slPage.nextInput();
@@ -73,7 +82,10 @@ namespace platform::hosts::web {
 namespace {
 
 // As the worker numbers its queued inputs.
-enum class InputKind : int { None = 0, Text = 1, Named = 2, Screenshot = 3, Control = 4 };
+enum class InputKind : int { None = 0, Text = 1, Named = 2, Screenshot = 3, Control = 4, Seek = 5 };
+
+// The retrace a part's first moment falls on.
+std::int64_t RetraceAt(std::int64_t ns) { return (ns * 70 + kNsPerSecond / 2) / kNsPerSecond; }
 
 // The study controls by the names the page sends (web/silver-lagoon-page.js).
 std::optional<HostAction> ControlNamed(std::string_view name) {
@@ -142,6 +154,22 @@ void TextMirror::Update(const vga::Vga& vga) {
   sent_ = std::move(lines);
 }
 
+void TimelineExport::Update(const Screen& screen) {
+  std::string parts;
+  for (const PartMark& part : screen.parts) {
+    parts += part.name + '\t' + std::to_string(RetraceAt(part.from_ns)) + '\n';
+  }
+  furthest_ = std::max(furthest_, screen.retrace);
+  const bool parts_changed = parts != parts_;
+  if (!parts_changed && screen.retrace == retrace_ && screen.paused == paused_ && screen.speed == speed_) return;
+  retrace_ = screen.retrace;
+  paused_ = screen.paused;
+  speed_ = screen.speed;
+  if (parts_changed) parts_ = std::move(parts);
+  sl_page_timeline(static_cast<double>(retrace_), static_cast<double>(furthest_), paused_ ? 1 : 0, speed_,
+                   parts_changed ? parts_.c_str() : nullptr);
+}
+
 // The page queues its keys for the program to take here: a call into the program while it
 // waits for a frame would start a second Asyncify run and leave the first one unfinished.
 PageInput TakePageInput() {
@@ -168,6 +196,14 @@ PageInput TakePageInput() {
       case InputKind::Control:
         if (const std::optional<HostAction> action = ControlNamed(text.data())) input.actions.push_back(*action);
         break;
+      case InputKind::Seek: {
+        std::int64_t retrace = 0;
+        const char* end = text.data() + std::strlen(text.data());
+        if (const auto [at, error] = std::from_chars(text.data(), end, retrace); error == std::errc{} && at == end) {
+          input.seek_to_retrace = retrace;
+        }
+        break;
+      }
     }
   }
 }

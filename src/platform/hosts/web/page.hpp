@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/hosts/face.hpp"
+#include "platform/hosts/web/changed_areas.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/vga/sharp_scaler.hpp"
 #include "platform/vga/vga.hpp"
@@ -28,15 +29,9 @@ std::optional<vga::Extent> WantedPicture();
 // The frame itself, RGBA bytes: the page enlarges it, 4:3 and sharp, and keeps it to enlarge
 // again when its box changes after the program's end.
 void PresentFrame(std::span<const std::uint8_t> rgba, vga::Extent frame);
-struct Area {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
 // A picture of the wanted size, one RGBA word a pixel (red in the low byte), shown as it is:
 // the page copies `changed` of it to the canvas, a part that differs from what the canvas
-// shows (a picture may come as several parts). `frame` is the size of the frame it shows.
+// shows (a frame's changes may come as a few areas). `frame` is the size of the frame it shows.
 void PresentPicture(std::span<const std::uint32_t> rgba, vga::Extent size, vga::Extent frame,
                     Area changed);
 // A line for the page's status line, below the canvas; "" gives the status line back.
@@ -61,10 +56,25 @@ class TextMirror {
   std::optional<std::string> sent_;
 };
 
+// Where the run stands, for the page's timeline: sent at a present when it changed, the parts
+// only when they did. The timeline is as long as the furthest the run has gone.
+class TimelineExport {
+ public:
+  void Update(const Screen& screen);
+
+ private:
+  std::int64_t retrace_ = -1;
+  std::int64_t furthest_ = 0;
+  bool paused_ = false;
+  double speed_ = 1;
+  std::string parts_;
+};
+
 // What the page's key handlers queued in the worker since the host last looked.
 struct PageInput {
   std::vector<Key> keys;
   std::vector<HostAction> actions;  // Ctrl+F5 and the study controls
+  std::optional<std::int64_t> seek_to_retrace;  // the timeline's latest
 };
 PageInput TakePageInput();
 

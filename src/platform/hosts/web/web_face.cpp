@@ -10,6 +10,7 @@
 
 #include "platform/hosts/screen_image.hpp"
 #include "platform/hosts/text_keys.hpp"
+#include "platform/hosts/web/changed_areas.hpp"
 #include "platform/hosts/web/page.hpp"
 #include "platform/vga/render.hpp"
 #include "platform/vga/sharp_scaler.hpp"
@@ -21,8 +22,6 @@ namespace {
 // How a flat-out run works between two moments for the page.
 constexpr double kWorkBetweenYieldsMs = 30.0;
 constexpr unsigned kRetracesBetweenClockReads = 32;
-// Rows of the page's picture handed over at a time, at most.
-constexpr int kBandRows = 16;
 // The page's animation frames, which it does not tell the rate of.
 constexpr std::int64_t kFrameIntervalNs = 1'000'000'000 / 60;
 
@@ -68,6 +67,7 @@ class WebFace final : public Face {
   std::int64_t present_interval_ns() const override { return kFrameIntervalNs; }
   void Present(const Screen& screen, bool whole) override {
     text_mirror_.Update(screen.vga);
+    timeline_.Update(screen);
     if (const std::optional<vga::Extent> size = web::WantedPicture()) {
       ShowPicture(*screen.image, screen.changed, whole, *size);
     } else {
@@ -107,6 +107,8 @@ class WebFace final : public Face {
   std::vector<vga::ColumnSpan> runs_;  // of the row being redone
   std::optional<vga::Extent> pictured_;  // the size of the last picture, if the last was one
   web::TextMirror text_mirror_;
+  web::TimelineExport timeline_;
+  std::vector<web::Area> areas_;  // of the picture being handed over
 };
 
 class YieldingHeadlessFace final : public HeadlessFace {
@@ -124,6 +126,7 @@ FaceInput WebFace::Poll() {
   input.keys = std::move(taken.keys);
   input.pressed = !input.keys.empty();
   input.actions = std::move(taken.actions);
+  input.seek_to_retrace = taken.seek_to_retrace;
   return input;
 }
 
@@ -151,17 +154,8 @@ void WebFace::ShowPicture(const ScreenImage& screen, bool changed, bool redraw, 
   const bool whole = scaler_.Configure({image.width, image.height}, size) || pictured_ != size || redraw;
   if (!changed && !whole) return;  // as the window: no row of an unchanged screen is walked
   picture_.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-  // The changes go to the page in bands of rows, each as wide as its own changes: the canvas
-  // takes in less than one box around them all when they are scattered.
-  web::Area band;
-  const auto present_band = [&] {
-    if (band.height == 0) return;
-    web::PresentPicture(picture_, size, {image.width, image.height}, band);
-    band = {};
-  };
-  int band_right = 0;
+  areas_.clear();
   for (int y = 0; y < size.height; ++y) {
-    if (y % kBandRows == 0) present_band();
     if (whole) {
       runs_.assign(1, vga::ColumnSpan{0, size.width});
     } else {
@@ -177,17 +171,10 @@ void WebFace::ShowPicture(const ScreenImage& screen, bool changed, bool redraw, 
         row[x] = Rgba(row[x]);
       }
     }
-    const int row_left = runs_.front().begin, row_right = runs_.back().end;
-    if (band.height == 0) {
-      band = {row_left, y, 0, 0};
-      band_right = row_right;
-    }
-    band.x = std::min(band.x, row_left);
-    band_right = std::max(band_right, row_right);
-    band.width = band_right - band.x;
-    band.height = y + 1 - band.y;
+    web::AddChangedRow(areas_, y, runs_.front().begin, runs_.back().end);
   }
-  present_band();
+  web::MergeAreas(areas_);
+  for (const web::Area& area : areas_) web::PresentPicture(picture_, size, {image.width, image.height}, area);
   pictured_ = size;
   framed_ = false;
 }
