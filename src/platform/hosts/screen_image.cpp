@@ -228,11 +228,17 @@ void ScreenImage::Stamp(const Inspection& inspection) {
       pixel(strip_left + entry, strip_top + strip_height + 2) = kInk;
     }
   }
-  changes_.Clear();
+  // The box's rows change with its lines; below it, what the screen changed.
+  RowChanges changes;
   for (int y = 0; y < image_.height; ++y) {
-    changes_.Add({0, image_.width});
-    changes_.EndRow();
+    if (y < box_height) {
+      changes.Add({0, image_.width});
+    } else if (y < changes_.rows()) {
+      for (const ColumnSpan run : changes_.row(y)) changes.Add(run);
+    }
+    changes.EndRow();
   }
+  changes_ = std::move(changes);
 }
 
 }  // namespace platform::hosts

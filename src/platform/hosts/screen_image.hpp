@@ -29,7 +29,7 @@ class ScreenImage {
   // cut to fit; every row counts as changed. For a copy a face shows, never a capture.
   void Stamp(std::string_view message);
   // Draws the inspector in a box at the top: its lines, then the DAC as a strip of 256 colours
-  // with a mark under each entry that changed.
+  // with a mark under each entry that changed; the box's rows count as changed.
   void Stamp(const Inspection& inspection);
 
  private:
