@@ -10,6 +10,7 @@
 # The keys go in as a user types them: xdotool into the window (Ctrl+O, Ctrl+Space), tmux
 # send-keys into the terminal (Ctrl+A then o, Ctrl+A then Space).
 # Needs a build (BUILD_DIR, default build), Xvfb and xdotool for the window, tmux for the terminal.
+# FACES picks the faces (default "window terminal").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -115,5 +116,9 @@ terminal() {
   tmux -S "$tmux_socket" kill-server 2>/dev/null || true
 }
 
-window
-terminal
+for face in ${FACES:-window terminal}; do
+  case "$face" in
+    window | terminal) "$face" ;;
+    *) echo "no such face: $face (window or terminal)" >&2; exit 2 ;;
+  esac
+done

@@ -198,7 +198,7 @@ void WindowFace::Present(const Screen& screen, bool whole) {
     presenter_->Present(*screen.image, all);
   } else {
     // The stamps mark what they cover as changed, the message every row.
-    stamped_ = *screen.image;
+    stamped_.CopyPicture(*screen.image);
     if (inspection_) stamped_.Stamp(*inspection_);
     if (!message_.empty()) stamped_.Stamp(message_);
     presenter_->Present(stamped_, all);
