@@ -188,6 +188,18 @@ void ScreenImage::Stamp(std::string_view message) {
   }
 }
 
+namespace {
+
+// From the first column where two rows of the same width differ to the last; empty when none.
+ColumnSpan Differing(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
+  std::size_t begin = 0, end = a.size();
+  while (begin < end && a[begin] == b[begin]) ++begin;
+  while (end > begin && a[end - 1] == b[end - 1]) --end;
+  return {static_cast<int>(begin), static_cast<int>(end)};
+}
+
+}  // namespace
+
 void ScreenImage::Stamp(const Inspection& inspection) {
   constexpr std::uint32_t kInk = 0xFFFFFF, kPaper = 0x202020;
   const int glyph_height = image_.height >= 400 ? 16 : 8;
@@ -196,12 +208,12 @@ void ScreenImage::Stamp(const Inspection& inspection) {
   const auto columns = static_cast<std::size_t>(std::max(0, (image_.width - 2 * margin) / 8));
   const int box_height = static_cast<int>(inspection.lines.size()) * glyph_height + strip_height + 2 + 3 * margin;
   if (box_height > image_.height || image_.width < 256 + 2 * margin) return;
-  const auto pixel = [this](int x, int y) -> std::uint32_t& {
-    return image_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) + static_cast<std::size_t>(x)];
+  // Drawn aside first, to be told from the box the last stamp drew.
+  const auto width = static_cast<std::size_t>(image_.width);
+  std::vector<std::uint32_t> box(width * static_cast<std::size_t>(box_height), kPaper);
+  const auto pixel = [&box, width](int x, int y) -> std::uint32_t& {
+    return box[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
   };
-  for (int y = 0; y < box_height; ++y) {
-    for (int x = 0; x < image_.width; ++x) pixel(x, y) = kPaper;
-  }
   for (std::size_t i = 0; i < inspection.lines.size(); ++i) {
     const std::string_view line = std::string_view(inspection.lines[i]).substr(0, columns);
     for (int row = 0; row < glyph_height; ++row) {
@@ -228,11 +240,25 @@ void ScreenImage::Stamp(const Inspection& inspection) {
       pixel(strip_left + entry, strip_top + strip_height + 2) = kInk;
     }
   }
-  changes_.Clear();
+  // In the box, what differs from the last stamp's box (all of it when that was another size);
+  // below it, what the screen changed.
+  const bool same_box = last_box_.size() == box.size();
+  RowChanges changes;
   for (int y = 0; y < image_.height; ++y) {
-    changes_.Add({0, image_.width});
-    changes_.EndRow();
+    const std::size_t at = static_cast<std::size_t>(y) * width;
+    if (y < box_height) {
+      const auto drawn = std::span(box).subspan(at, width);
+      std::copy(drawn.begin(), drawn.end(), image_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+      const ColumnSpan run = same_box ? Differing(drawn, std::span(last_box_).subspan(at, width))
+                                      : ColumnSpan{0, image_.width};
+      if (!run.empty()) changes.Add(run);
+    } else if (y < changes_.rows()) {
+      for (const ColumnSpan run : changes_.row(y)) changes.Add(run);
+    }
+    changes.EndRow();
   }
+  changes_ = std::move(changes);
+  last_box_ = std::move(box);
 }
 
 }  // namespace platform::hosts

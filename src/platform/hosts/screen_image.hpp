@@ -25,11 +25,18 @@ class ScreenImage {
   const XrgbImage& image() const { return image_; }
   // Per row of the image, the columns the last Update changed.
   const RowChanges& changes() const { return changes_; }
+  // Takes `screen`'s picture and changes alone, to stamp and show: the rest (what the picture
+  // was made from) is the original's, and copying it at every frame costs more than the picture.
+  void CopyPicture(const ScreenImage& screen) {
+    image_ = screen.image_;
+    changes_ = screen.changes_;
+  }
   // Draws `message` in a box along the bottom of the image, over the screen, in the VGA font,
   // cut to fit; every row counts as changed. For a copy a face shows, never a capture.
   void Stamp(std::string_view message);
   // Draws the inspector in a box at the top: its lines, then the DAC as a strip of 256 colours
-  // with a mark under each entry that changed.
+  // with a mark under each entry that changed. What counts as changed in the box is what differs
+  // from the box this image was last stamped with: the picture it goes over is that stamp's.
   void Stamp(const Inspection& inspection);
 
  private:
@@ -47,6 +54,7 @@ class ScreenImage {
   vga::TextMemory cells_{};        // the text screen the image shows
   vga::RgbFrame text_frame_;
   std::vector<std::uint32_t> text_row_;
+  std::vector<std::uint32_t> last_box_;  // the inspector as last stamped
 };
 
 }  // namespace platform::hosts

@@ -6,10 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +19,7 @@
 
 #include "support/decoded_video.hpp"
 #include "support/sound_files.hpp"
-
-extern char** environ;
+#include "support/spawned_program.hpp"
 
 namespace {
 
@@ -40,53 +36,7 @@ std::vector<std::string> HeadlessRun(int stop_after_s, std::vector<std::string> 
   return args;
 }
 
-// The program started with its standard output and error going nowhere; killed and waited for
-// when it goes.
-class Program {
- public:
-  explicit Program(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, kProgram, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_GT(pid_, 0) << "cannot start " << kProgram;
-  }
-  ~Program() { Kill(); }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  // Its exit status, or nullopt while it runs.
-  std::optional<int> Ended() {
-    if (pid_ <= 0) return status_;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
-    pid_ = -1;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return status_;
-  }
-  int Wait() {
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
-      pid_ = -1;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return status_.value_or(-1);
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    Wait();
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using Program = testing_support::SpawnedProgram;
 
 class KilledCapture : public ::testing::Test {
  protected:
@@ -95,6 +45,7 @@ class KilledCapture : public ::testing::Test {
   void Start(const std::string& fifo, std::vector<std::string> outputs) {
     ASSERT_EQ(mkfifo((folder_ / fifo).c_str(), 0600), 0);
     program_.emplace(HeadlessRun(60, std::move(outputs)));
+    ASSERT_TRUE(program_->started()) << "cannot start " << kProgram;
     fifo_ = open((folder_ / fifo).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fifo_, 0);
     pollfd ready{fifo_, POLLIN, 0};

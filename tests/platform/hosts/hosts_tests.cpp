@@ -69,4 +69,52 @@ TEST(ScreenImage, StampDrawsTheMessageInABoxAtTheBottom) {
   EXPECT_EQ(screen.image().pixels, before) << "the run's own image is untouched";
 }
 
+// The inspector stamped over a copy of the picture at every present: in its box only what
+// differs from the last stamp counts as changed (a digit of the clock), below it what the
+// screen changed; the pixels are those of a stamp made afresh.
+TEST(ScreenImage, StampedInspectorCountsAsChangedOnlyWhatDiffersFromTheLastStamp) {
+  using platform::hosts::ScreenImage;
+  platform::vga::Vga vga;
+  vga.SetMode(platform::vga::VideoMode::Graphics);
+  ScreenImage screen;
+  screen.Update(vga);
+  platform::hosts::Inspection inspection;
+  inspection.lines = {"0:01.00", "two"};
+  ScreenImage stamped;
+  stamped.CopyPicture(screen);
+  stamped.Stamp(inspection);
+  const int width = stamped.image().width;
+  constexpr int kBoxHeight = 2 * 8 + 4 + 2 + 3 * 2;  // two lines, the DAC strip and its marks, margins
+  for (int y = 0; y < kBoxHeight; ++y) {
+    ASSERT_EQ(stamped.changes().row(y).size(), 1u) << y;
+    EXPECT_EQ(stamped.changes().row(y)[0], (platform::vga::ColumnSpan{0, width})) << "a first stamp, row " << y;
+  }
+
+  constexpr int kSceneRow = 150;
+  vga.pixel(10, kSceneRow) = 15;
+  ASSERT_TRUE(screen.Update(vga));
+  inspection.lines[0] = "0:01.01";
+  stamped.CopyPicture(screen);
+  stamped.Stamp(inspection);
+  ScreenImage afresh;
+  afresh.CopyPicture(screen);
+  afresh.Stamp(inspection);
+  EXPECT_EQ(stamped.image().pixels, afresh.image().pixels);
+  const int last_digit = 2 + 6 * 8;  // the margin, then six characters before it
+  bool clock_changed = false;
+  for (int y = 0; y < stamped.image().height; ++y) {
+    const auto runs = stamped.changes().row(y);
+    if (y == kSceneRow) {
+      EXPECT_EQ(runs.size(), screen.changes().row(y).size()) << "the screen's change below the box";
+    } else if (!runs.empty()) {
+      ASSERT_LT(y, 2 + 8) << "only the clock's line changed";
+      ASSERT_EQ(runs.size(), 1u);
+      EXPECT_GE(runs[0].begin, last_digit) << y;
+      EXPECT_LE(runs[0].end, last_digit + 8) << y;
+      clock_changed = true;
+    }
+  }
+  EXPECT_TRUE(clock_changed);
+}
+
 }  // namespace

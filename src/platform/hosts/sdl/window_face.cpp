@@ -60,8 +60,10 @@ class WindowFace final : public Face {
     redraw_ = true;  // drawn over the picture, or taken off it
   }
   void ShowInspection(const Inspection* inspection) override {
+    // Shown or taken off: the window whole; its lines changed: the box's rows.
+    if (inspection_.has_value() != (inspection != nullptr)) redraw_ = true;
     inspection_ = inspection ? std::optional(*inspection) : std::nullopt;
-    redraw_ = true;
+    restamp_ = true;
   }
   void ShowRecording(bool recording) override {
     SDL_SetWindowTitle(window_.get(), recording ? "Silver Lagoon (recording)" : kTitle);
@@ -81,6 +83,7 @@ class WindowFace final : public Face {
   sdl::RendererPtr renderer_;  // none when we draw into the window surface
   std::unique_ptr<sdl::Presenter> presenter_;
   bool redraw_ = true;         // the window needs drawing even if the screen is unchanged
+  bool restamp_ = false;       // what goes over the screen changed
   int frames_since_pump_ = 0;  // shown without running SDL's event pump
   int refresh_hz_ = 0;
   std::string message_;
@@ -191,16 +194,18 @@ FaceInput WindowFace::Poll() {
 void WindowFace::Present(const Screen& screen, bool whole) {
   if (sdl::XConnectionLost()) return;
   const bool all = whole || redraw_;
-  if (!screen.changed && !all) return;
+  if (!screen.changed && !all && !restamp_) return;
   if (message_.empty() && !inspection_) {
     presenter_->Present(*screen.image, all);
   } else {
-    stamped_ = *screen.image;
+    // The stamps mark what they cover as changed, the message every row.
+    stamped_.CopyPicture(*screen.image);
     if (inspection_) stamped_.Stamp(*inspection_);
     if (!message_.empty()) stamped_.Stamp(message_);
-    presenter_->Present(stamped_, true);
+    presenter_->Present(stamped_, all);
   }
   redraw_ = false;
+  restamp_ = false;
 }
 
 void WindowFace::ToggleFullscreen() {

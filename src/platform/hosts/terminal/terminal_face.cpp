@@ -109,7 +109,13 @@ class TerminalFace final : public Face {
     if (inspection) {
       for (const std::string& line : inspection->lines) inspection_ += line + "\n";
     }
-    redraw_ = true;
+    // Its lines change at every present; the cells go out by difference, so they need a draw,
+    // not a whole one. Over a picture the cells are written only with the picture drawn whole.
+    if (image_) {
+      redraw_ = true;
+    } else {
+      cells_changed_ = true;
+    }
   }
   Result<std::unique_ptr<Speaker>> OpenSpeaker(const AudioFormat& format) override {
     // The audio library may have written to the terminal while it looked for a device.
@@ -142,6 +148,7 @@ class TerminalFace final : public Face {
   std::string message_;
   std::string inspection_;  // its lines, for the top rows
   bool redraw_ = true;  // the terminal must be drawn whole, unchanged screen or not
+  bool cells_changed_ = false;  // what goes over the screen changed: a draw is due
 };
 
 void TerminalFace::Enter() {
@@ -204,7 +211,7 @@ void TerminalFace::Draw(const vga::Vga& vga, bool changed, std::int64_t now_ns) 
   const bool resumed = state_.TakeResumed();
   if (resized || resumed) redraw_ = true;
   if (!state_.active()) return;
-  if (!redraw_ && !image_waits_ && !changed) return;
+  if (!redraw_ && !image_waits_ && !changed && !cells_changed_) return;
   out_.clear();
   if (redraw_) {
     size_ = QuerySize(STDOUT_FILENO);
@@ -228,6 +235,7 @@ void TerminalFace::Draw(const vga::Vga& vga, bool changed, std::int64_t now_ns) 
   Send(out_);
   shown_mode_ = vga.mode();
   redraw_ = false;
+  cells_changed_ = false;
 }
 
 void TerminalFace::DrawImage(const vga::Vga& vga, std::int64_t now_ns, CellGrid& cells) {
