@@ -7,10 +7,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,15 +155,30 @@ Watched RunWatched(const std::string& keys, std::vector<ScriptedFace::Step> step
   return watched;
 }
 
+// "A-4 02 51" (note, instrument, volume) or "--- -- --", split in its three words.
+bool IsChannelCell(const std::string& note, const std::string& instrument, const std::string& volume) {
+  const auto digits = [](const std::string& word) {
+    return word.size() == 2 && std::isdigit(static_cast<unsigned char>(word[0])) &&
+           std::isdigit(static_cast<unsigned char>(word[1]));
+  };
+  if (note == "---") return instrument == "--" && volume == "--";
+  return note.size() == 3 && note[0] >= 'A' && note[0] <= 'G' && (note[1] == '-' || note[1] == '#') &&
+         std::isdigit(static_cast<unsigned char>(note[2])) && digits(instrument) && digits(volume);
+}
+
 // The lines after the heading of the channels: one cell a channel.
 std::vector<std::string> ChannelCells(const std::vector<std::string>& lines) {
   std::vector<std::string> cells;
   const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("channels"); });
   if (heading == lines.end()) return cells;
-  static const std::regex kCell("[A-G][-#][0-9] [0-9]{2} [0-9]{2}|--- -- --");
   for (auto line = heading + 1; line != lines.end(); ++line) {
-    for (auto cell = std::sregex_iterator(line->begin(), line->end(), kCell); cell != std::sregex_iterator(); ++cell)
-      cells.push_back(cell->str());
+    std::istringstream in(*line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    for (std::size_t at = 0; at + 3 <= words.size(); at += 3) {
+      if (!IsChannelCell(words[at], words[at + 1], words[at + 2])) break;
+      cells.push_back(words[at] + " " + words[at + 1] + " " + words[at + 2]);
+    }
   }
   return cells;
 }

@@ -275,9 +275,54 @@ test('typed runs end', async (t) => {
     await StatusSays('1x at');
     await page.focus('#canvas');
 
+    // The inspector goes over the picture, never into a capture: paused, the screen saved with
+    // it open is the one saved with it closed.
+    const Chord = async (key) => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(key);
+      await page.keyboard.up('Control');
+    };
+    const Saved = async (name) => {
+      const saved = await page.waitForSelector(`#downloads a[download="${name}"]`, {timeout: kWaitMs});
+      return saved.evaluate(async (a) => Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())));
+    };
+    // A digest of the canvas's top quarter, where the inspector's box goes.
+    await page.evaluate(() => {
+      window.topOfCanvas = () => {
+        const canvas = document.getElementById('canvas');
+        const copy = document.createElement('canvas');
+        copy.width = canvas.width;
+        copy.height = Math.ceil(canvas.height / 4);
+        copy.getContext('2d').drawImage(canvas, 0, 0);
+        const pixels = copy.getContext('2d').getImageData(0, 0, copy.width, copy.height).data;
+        let sum = 0;
+        for (let i = 0; i < pixels.length; i += 4) {
+          sum = (sum * 31 + pixels[i] + pixels[i + 1] * 7 + pixels[i + 2] * 13) >>> 0;
+        }
+        return sum;
+      };
+    });
+    const TopBecomes = (wanted, same) => page.waitForFunction(
+        (wanted, same) => (window.topOfCanvas() === wanted) === same,
+        {timeout: kWaitMs, polling: 100}, wanted, same);
+    await Chord(' ');
+    await StatusSays('paused at');
+    await Chord('F5');
+    const closed = await Saved('silver-lagoon-0002.png');
+    const plain = await page.evaluate(() => window.topOfCanvas());
+    await Chord('o');
+    await TopBecomes(plain, false);
+    await Chord('F5');
+    assert.deepEqual(await Saved('silver-lagoon-0003.png'), closed);
+    await Chord('o');
+    await TopBecomes(plain, true);  // closed, the picture is as it was
+    await Chord(' ');
+    await StatusSays('1x at');
+
     await Type(page, ['q']);
     assert.deepEqual(await EndShown(page), {status: 0, line: 'The demo ended with status 0.',
-                                            links: ['silver-lagoon-0001.png']});
+                                            links: ['silver-lagoon-0001.png', 'silver-lagoon-0002.png',
+                                                    'silver-lagoon-0003.png']});
     await page.close();
   });
   await t.test('no sound, then Esc: the closing box the native program ends on', async () => {

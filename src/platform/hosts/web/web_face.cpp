@@ -68,11 +68,25 @@ class WebFace final : public Face {
   void Present(const Screen& screen, bool whole) override {
     text_mirror_.Update(screen.vga);
     timeline_.Update(screen);
-    if (const std::optional<vga::Extent> size = web::WantedPicture()) {
-      ShowPicture(*screen.image, screen.changed, whole, *size);
-    } else {
-      ShowFrame(screen.vga, screen.changed, whole);
+    const bool all = whole || restamp_;
+    restamp_ = false;
+    if (inspection_) {
+      // The inspector goes over a copy of the picture, never the screen's own.
+      stamped_.CopyPicture(*screen.image);
+      stamped_.Stamp(*inspection_);
     }
+    const ScreenImage& shown = inspection_ ? stamped_ : *screen.image;
+    if (const std::optional<vga::Extent> size = web::WantedPicture()) {
+      ShowPicture(shown, screen.changed || inspection_.has_value(), all, *size);
+    } else if (inspection_) {
+      ShowImage(stamped_.image());
+    } else {
+      ShowFrame(screen.vga, screen.changed, all);
+    }
+  }
+  void ShowInspection(const Inspection* inspection) override {
+    if (inspection_.has_value() != (inspection != nullptr)) restamp_ = true;
+    inspection_ = inspection ? std::optional(*inspection) : std::nullopt;
   }
   FaceInput Poll() override;
   // Waits for the canvas's animation frames until the time has passed.
@@ -98,6 +112,8 @@ class WebFace final : public Face {
   // The frame for the page to enlarge, when it changed or `even_if_unchanged`.
   void ShowFrame(const vga::Vga& vga, bool changed, bool even_if_unchanged);
   void ShowPicture(const ScreenImage& screen, bool changed, bool redraw, vga::Extent size);
+  // An image of the screen as the frame for the page to enlarge.
+  void ShowImage(const vga::XrgbImage& image);
 
   vga::RgbFrame frame_;
   std::vector<std::uint8_t> rgba_;
@@ -109,6 +125,9 @@ class WebFace final : public Face {
   web::TextMirror text_mirror_;
   web::TimelineExport timeline_;
   std::vector<web::Area> areas_;  // of the picture being handed over
+  std::optional<Inspection> inspection_;  // shown over the picture while there is one
+  ScreenImage stamped_;
+  bool restamp_ = false;  // the inspector came or went: the whole picture again
 };
 
 class YieldingHeadlessFace final : public HeadlessFace {
@@ -144,6 +163,20 @@ void WebFace::ShowFrame(const vga::Vga& vga, bool changed, bool even_if_unchange
     rgba_[to + 3] = 255;
   }
   web::PresentFrame(rgba_, {frame_.width, frame_.height});
+  framed_ = true;
+  pictured_.reset();
+}
+
+void WebFace::ShowImage(const vga::XrgbImage& image) {
+  rgba_.resize(image.pixels.size() * 4);
+  for (std::size_t at = 0; at < image.pixels.size(); ++at) {
+    const std::uint32_t xrgb = image.pixels[at];
+    rgba_[at * 4] = static_cast<std::uint8_t>(xrgb >> 16);
+    rgba_[at * 4 + 1] = static_cast<std::uint8_t>(xrgb >> 8);
+    rgba_[at * 4 + 2] = static_cast<std::uint8_t>(xrgb);
+    rgba_[at * 4 + 3] = 255;
+  }
+  web::PresentFrame(rgba_, {image.width, image.height});
   framed_ = true;
   pictured_.reset();
 }
