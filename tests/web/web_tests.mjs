@@ -112,6 +112,19 @@ test('a bad command line in the address ends with status 2', async () => {
 
 // The share of the canvas's pixels lit, once it is `width` wide (any width for 0). The worker
 // draws the canvas, so the page reads it back through a copy.
+// A chord of Ctrl and `key`, as the study controls and the host keys take it.
+async function Chord(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// The bytes of the download the page offers as `name`, once it does.
+async function Download(page, name) {
+  const link = await page.waitForSelector(`#downloads a[download="${name}"]`, {timeout: kWaitMs});
+  return link.evaluate(async (a) => Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())));
+}
+
 function LitOnce(page, width, least) {
   return page.waitForFunction((width, least) => {
     const canvas = document.getElementById('canvas');
@@ -248,13 +261,8 @@ test('typed runs end', async (t) => {
     await page.focus('#canvas');
 
     // Ctrl+F5 offers the screen as a PNG download.
-    await page.keyboard.down('Control');
-    await page.keyboard.press('F5');
-    await page.keyboard.up('Control');
-    const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
-                                            {timeout: kWaitMs});
-    const signature = await link.evaluate(async (a) =>
-      Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 8)));
+    await Chord(page, 'F5');
+    const signature = (await Download(page, 'silver-lagoon-0001.png')).slice(0, 8);
     assert.deepEqual(signature, [137, 80, 78, 71, 13, 10, 26, 10]);
 
     // The study controls are the run's, as in the window: never keys for the demo, said in the
@@ -263,9 +271,7 @@ test('typed runs end', async (t) => {
         (text) => document.getElementById('status').textContent.includes(text),
         {timeout: kWaitMs, polling: 50}, text);
     for (const [key, said] of [['h', 'Ctrl+Space pause'], [' ', 'paused at'], [' ', '1x at']]) {
-      await page.keyboard.down('Control');
-      await page.keyboard.press(key);
-      await page.keyboard.up('Control');
+      await Chord(page, key);
       await StatusSays(said);
     }
     // And by the bar's buttons, for touch.
@@ -277,15 +283,6 @@ test('typed runs end', async (t) => {
 
     // The inspector goes over the picture, never into a capture: paused, the screen saved with
     // it open is the one saved with it closed.
-    const Chord = async (key) => {
-      await page.keyboard.down('Control');
-      await page.keyboard.press(key);
-      await page.keyboard.up('Control');
-    };
-    const Saved = async (name) => {
-      const saved = await page.waitForSelector(`#downloads a[download="${name}"]`, {timeout: kWaitMs});
-      return saved.evaluate(async (a) => Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())));
-    };
     // A digest of the canvas's top quarter, where the inspector's box goes.
     await page.evaluate(() => {
       window.topOfCanvas = () => {
@@ -305,18 +302,18 @@ test('typed runs end', async (t) => {
     const TopBecomes = (wanted, same) => page.waitForFunction(
         (wanted, same) => (window.topOfCanvas() === wanted) === same,
         {timeout: kWaitMs, polling: 100}, wanted, same);
-    await Chord(' ');
+    await Chord(page, ' ');
     await StatusSays('paused at');
-    await Chord('F5');
-    const closed = await Saved('silver-lagoon-0002.png');
+    await Chord(page, 'F5');
+    const closed = await Download(page, 'silver-lagoon-0002.png');
     const plain = await page.evaluate(() => window.topOfCanvas());
-    await Chord('o');
+    await Chord(page, 'o');
     await TopBecomes(plain, false);
-    await Chord('F5');
-    assert.deepEqual(await Saved('silver-lagoon-0003.png'), closed);
-    await Chord('o');
+    await Chord(page, 'F5');
+    assert.deepEqual(await Download(page, 'silver-lagoon-0003.png'), closed);
+    await Chord(page, 'o');
     await TopBecomes(plain, true);  // closed, the picture is as it was
-    await Chord(' ');
+    await Chord(page, ' ');
     await StatusSays('1x at');
 
     await Type(page, ['q']);
@@ -428,13 +425,8 @@ test('the timeline seeks where it is clicked, dragged or moved by keys', async (
     await page.mouse.click(x, y);
     await TimeShown(retrace);
     await page.focus('#canvas');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('F5');
-    await page.keyboard.up('Control');
-    const link = await page.waitForSelector('#downloads a[download="silver-lagoon-0001.png"]',
-                                            {timeout: kWaitMs});
-    const shot = await link.evaluate(async (a) =>
-      Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())));
+    await Chord(page, 'F5');
+    const shot = await Download(page, 'silver-lagoon-0001.png');
     assert.ok(Buffer.from(shot).equals(NativeShot(['--time-of-day', '100', '--keys', keys], retrace)),
               `the screen at ${TimeText(retrace)} differs from the native run's`);
     await StatusSays('The scene');
