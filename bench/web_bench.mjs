@@ -5,6 +5,7 @@
 //       share; the page in an 800x600 viewport (puppeteer's default, said here outright);
 //       and the floor: bench/web-floor/, the least any page that draws a canvas on each
 //       animation frame and plays a worklet costs this browser, at the same canvas size
+//       and the same page paused in the scene
 //   (b) the first load: bytes on the wire as scripts/serve-web.mjs writes them to its sockets
 //       (headers and bodies, so after Content-Encoding: it sends the build's .br files), the
 //       worker's fetches of the program and its data included (target < 1.5 MB, tune
@@ -85,6 +86,13 @@ served.server.on('request', (request, response) => response.on('finish', () => {
   const scene = await CpuPercentOver(pid, kSceneS);
   const calls_per_s = (await page.evaluate(() => window.silverLagoonCanvasCalls) - calls_before) / kSceneS;
   const audio = await page.evaluate(() => window.silverLagoonAudio);
+  // Paused in the scene: the run sleeps until an input, drawing nothing.
+  await page.keyboard.down('Control');
+  await page.keyboard.press(' ');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('paused at'));
+  await Sleep(kSettleS * 1000);
+  const paused = await CpuPercentOver(pid, kSceneS);
 
   await page.goto(`${floor.url}index.html?width=${canvas.width}&height=${canvas.height}`);
   const floor_sound = await page.evaluate(() => window.floorStartSound());
@@ -99,6 +107,8 @@ served.server.on('request', (request, response) => response.on('finish', () => {
               ` viewport ${kViewport.width}x${kViewport.height}, ${shown};` +
               ` the worklet played ${audio.played} frames, peak ${audio.peak.toFixed(3)};` +
               ` ${calls_per_s.toFixed(0)} pictures handed to the canvas a second`);
+  console.log(`page CPU paused in the scene: ${paused.total.toFixed(1)}% (${paused.text}), beside the` +
+              ` empty page's ${idle.total.toFixed(1)}%`);
   console.log(`the floor, a 10x10 change per animation frame on the same canvas and a worklet` +
               ` playing: ${least.total.toFixed(1)}% (${least.text})`);
   console.log(`first load: ${(on_wire / 1e6).toFixed(3)} MB on the wire (target < 1.5), ${files_sent}` +

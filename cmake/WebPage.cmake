@@ -12,7 +12,7 @@ list(JOIN SL_WEB_UNWOUND "," SL_WEB_UNWOUND_LIST)
 set(SL_WEB_EXPORTS _main _malloc _free _fflush)
 list(JOIN SL_WEB_EXPORTS "," SL_WEB_EXPORT_LIST)
 target_link_options(silver-lagoon PRIVATE
-  -sASYNCIFY -sASYNCIFY_IMPORTS=[sl_page_wait_frame,sl_page_yield] -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[sl_page_wait_frame,sl_page_wait_input,sl_page_yield] -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=[${SL_WEB_UNWOUND_LIST}]
   -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -sINVOKE_RUN=0 -sENVIRONMENT=worker -sMODULARIZE=0
   -sEXPORTED_FUNCTIONS=[${SL_WEB_EXPORT_LIST}]

@@ -240,8 +240,26 @@ function QueueInput(kind, text) {
   }
   if (queuedInputs.length >= kMostQueuedInputs) return;
   queuedInputs.push({kind, text: String(text)});
+  if (inputWait.wake) setTimeout(WakeInputWaiter, 0);
 }
 const NextInput = () => queuedInputs.shift();
+
+// A run waiting for input (paused) sleeps on a timer, woken early by the next input.
+const inputWait = {wake: null, timer: 0};
+function WaitForInput(ms, wake) {
+  if (queuedInputs.length) {
+    setTimeout(wake, 0);
+    return;
+  }
+  inputWait.wake = wake;
+  inputWait.timer = setTimeout(WakeInputWaiter, ms);
+}
+function WakeInputWaiter() {
+  clearTimeout(inputWait.timer);
+  const wake = inputWait.wake;
+  inputWait.wake = null;
+  if (wake) wake();
+}
 
 // --- files: a screenshot key's offered at once, the run's at its end ---
 function OfferDownload(name) {
@@ -296,7 +314,7 @@ function Run(args, list, data) {
     slPage: {wantedPicture: WantedPicture, presentFrame: PresentFrame,
              presentPicture: PresentPicture, offerDownload: OfferDownload, yieldOnce: YieldOnce,
              nextFrame: NextFrame, audioOpen: AudioOpen, audioWanted: AudioWanted,
-             audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput,
+             audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput, waitForInput: WaitForInput,
              showText: (lines) => Tell({type: 'text-screen', lines}),
              timeline: Timeline, note: (text) => Tell({type: 'note', text})},
   };

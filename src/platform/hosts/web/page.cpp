@@ -23,6 +23,9 @@
 EM_JS(void, sl_page_wait_frame, (), {
   Asyncify.handleSleep(function(wake_up) { Module.slPage.nextFrame(wake_up); });
 });
+EM_JS(void, sl_page_wait_input, (double ms), {
+  Asyncify.handleSleep(function(wake_up) { Module.slPage.waitForInput(ms, wake_up); });
+});
 EM_JS(void, sl_page_yield, (), {
   Asyncify.handleSleep(function(wake_up) { Module.slPage.yieldOnce(wake_up); });
 });
@@ -110,6 +113,7 @@ std::optional<HostAction> ControlNamed(std::string_view name) {
 
 double WallMs() { return emscripten_get_now(); }
 void WaitForAnimationFrame() { sl_page_wait_frame(); }
+void WaitForInput(double ms) { sl_page_wait_input(ms); }
 void YieldToPage() { sl_page_yield(); }
 
 std::optional<vga::Extent> WantedPicture() {

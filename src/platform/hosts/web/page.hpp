@@ -20,6 +20,9 @@ namespace platform::hosts::web {
 double WallMs();
 // Suspends the program until the canvas's next animation frame.
 void WaitForAnimationFrame();
+// Sleeps until the page queues an input or `ms` have passed, with no animation frames: a paused
+// run wakes for nothing else.
+void WaitForInput(double ms);
 // Lets the worker handle the page's messages, then carries on at once.
 void YieldToPage();
 // The size the page wants pictures at, in device pixels: its whole 4:3 box while the browser

@@ -94,6 +94,7 @@ class WebFace final : public Face {
     const double until_ms = web::WallMs() + static_cast<double>(ns) / 1e6;
     while (web::WallMs() < until_ms) web::WaitForAnimationFrame();
   }
+  void WaitForInput(std::int64_t ns) override { web::WaitForInput(static_cast<double>(ns) / 1e6); }
   void ShowMessage(std::string_view text) override;
   void Saved(const std::string& file) override {
     web::OfferDownload(file);
