@@ -145,6 +145,10 @@ done
 cp "$out/cmake/data/silver-lagoon.js" "$out/cmake/data/silver-lagoon.wasm" "$site.new/"
 cp build/data/*.MSE build/data/ORCHSTM.GDM "$site.new/data/"
 (cd "$site.new/data" && ls | sed 's/.*/"&"/' | paste -sd, | sed 's/.*/[&]/') >"$site.new/data/files.json"
+# The guide, a page of the site too: its Markdown made HTML by cmark, beside its pictures.
+mkdir -p "$site.new/guide/pictures"
+{ cat web/guide-head.html; cmark docs/how-it-works.md; echo '</body>'; echo '</html>'; } >"$site.new/guide/index.html"
+cp docs/pictures/*.png docs/pictures/*.svg docs/pictures/figures.txt "$site.new/guide/pictures/"
 # Each file also brotli- and gzip-compressed beside it, for servers that send those as they are.
 node scripts/precompress.mjs "$site.new"
 rm -rf "$site"

@@ -9,7 +9,7 @@ set -euo pipefail
 run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libasound2-dev
               libxmp-dev libpng-dev zlib1g-dev console-data libavformat-dev libavcodec-dev libavutil-dev
               libswresample-dev libchafa-dev libsoundtouch-dev)
-web_packages=(emscripten nodejs dpkg-dev autoconf automake libtool)  # dpkg-dev: apt-get source unpacks with dpkg-source
+web_packages=(emscripten nodejs dpkg-dev autoconf automake libtool cmark)  # dpkg-dev: apt-get source unpacks with dpkg-source
 test_packages=(libgtest-dev libebur128-dev libfftw3-dev xvfb openmpt123 xmp clang libclang-rt-dev
                dpkg-dev debhelper lintian desktop-file-utils appstream man-db libvterm-dev chromium firefox-esr xdotool ffmpeg)
 purposes=("$@")

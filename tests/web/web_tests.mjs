@@ -470,6 +470,18 @@ test('the timeline seeks where it is clicked, dragged or moved by keys', async (
   await page.close();
 });
 
+test('the page offers the guide, whose pictures all load', async () => {
+  const page = await OpenPage('');
+  const href = await page.$eval('#guide', (a) => a.href);
+  await page.goto(href);
+  assert.equal(await page.title(), 'How Silver Lagoon works');
+  const pictures = await page.$$eval('img', (images) => images.map((image) => ({
+    src: image.getAttribute('src'), loaded: image.complete && image.naturalWidth > 0})));
+  assert.ok(pictures.length > 10, `only ${pictures.length} pictures`);
+  assert.deepEqual(pictures.filter((picture) => !picture.loaded), []);
+  await page.close();
+});
+
 test('Tab and Shift+Tab move the focus, which shows', async () => {
   const page = await OpenPage('?args=' + encodeURIComponent('--time-of-day 100'));
   await page.waitForFunction(() => window.silverLagoonFrame, {timeout: kWaitMs});
