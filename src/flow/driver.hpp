@@ -16,6 +16,6 @@ int RunDemo(platform::Pc& pc, platform::soundkit::SoundKit& kit);
 // everything after the quit fade.
 void StartUp(display::Display& screen, platform::soundkit::SoundKit& kit, DemoState& state);
 void MainLoopPass(display::Display& screen, DemoState& state);
-void Finale(display::Display& screen, platform::soundkit::SoundKit& kit, DemoState& state);
+void Finale(display::Display& screen, platform::soundkit::SoundKit& kit, DemoState& state, platform::Pc& pc);
 
 }  // namespace flow
