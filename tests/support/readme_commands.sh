@@ -18,8 +18,7 @@ trap 'rm -rf "$folder"' EXIT
 mkdir -p "$folder/build/data"
 cp "$program" "$(dirname "$program")"/*.MSE "$(dirname "$program")/ORCHSTM.GDM" "$folder/build/data/"
 # The program's modules, at the place beside it where it looks for them.
-mkdir -p "$folder/build/lib"
-cp -r "$(dirname "$program")/../lib/silver-lagoon" "$folder/build/lib/"
+cp -r "$(dirname "$program")/../lib" "$folder/build/"
 cat >"$folder/run.sh" <<'EOF'
 #!/bin/sh
 case "${1-}" in --web) echo "run.sh: the page is not built in this folder" >&2; exit 1 ;; esac
