@@ -192,6 +192,7 @@ TEST_F(Inspect, ChannelsShowTheNotesOfTheSongOnASoundCard) {
   ASSERT_EQ(run.status, 3);
   for (const std::string& line : run.inspected) EXPECT_LE(line.size(), 39u) << "past the graphics screen: " << line;
   EXPECT_TRUE(HasLine(run.inspected, "card: Sound Blaster 16"));
+  EXPECT_TRUE(HasLine(run.inspected, "music 44000 Hz stereo, not heard")) << "a face with no speaker plays nothing";
   EXPECT_TRUE(HasLine(run.inspected, "part: the scene"));
   EXPECT_TRUE(HasLine(run.inspected, "channels: note instrument volume"));
   const std::vector<std::string> cells = ChannelCells(run.inspected);

@@ -309,6 +309,7 @@ std::unique_ptr<AudioStream> Run::OpenAudio(const AudioFormat& format, AudioSour
     Say("no sound device (" + speaker.failure().reason + "); the music goes on silently");
     return std::make_unique<Music>(*this, format, source, nullptr);
   }
+  music_has_speaker_ = *speaker != nullptr;
   return std::make_unique<Music>(*this, format, source, std::move(*speaker));
 }
 

@@ -135,6 +135,7 @@ class Run final : public Host {
   bool inspecting_ = false;
   Inspection inspection_;
   std::optional<AudioFormat> music_format_;
+  bool music_has_speaker_ = false;  // the face plays the music, besides the captures
   std::optional<WallClock::time_point> last_present_wall_;
 };
 

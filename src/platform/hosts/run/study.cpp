@@ -232,7 +232,7 @@ void Run::UpdateInspection(const Pc& pc) {
           std::to_string(pc.keyboard().size()) + (vga.mode() == vga::VideoMode::Text ? "  text" : "  graphics"),
       "part: " + (pc.part().name.empty() ? std::string("none yet") : pc.part().name),
       music_format_ ? "music " + std::to_string(music_format_->rate_hz) + " Hz " +
-                          (music_format_->channels == 2 ? "stereo" : "mono") + (Heard() ? "" : ", not heard")
+                          (music_format_->channels == 2 ? "stereo" : "mono") + (music_has_speaker_ && Heard() ? "" : ", not heard")
                     : std::string("no music"),
   };
   if (const std::optional<MusicView> music = MusicNow()) {
