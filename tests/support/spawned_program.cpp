@@ -2,8 +2,10 @@
 #include "support/spawned_program.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,16 @@ std::optional<int> SpawnedProgram::Ended() {
   pid_ = -1;
   status_ = StatusOf(status);
   return status_;
+}
+
+std::optional<int> SpawnedProgram::EndedWithin(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) return status_;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd < 0) return Ended();
+  pollfd ended{pidfd, POLLIN, 0};
+  poll(&ended, 1, static_cast<int>(timeout.count()));
+  close(pidfd);
+  return Ended();
 }
 
 int SpawnedProgram::Wait() {

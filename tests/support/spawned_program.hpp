@@ -4,6 +4,7 @@
 // waited for when it goes out of scope.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ class SpawnedProgram {
   bool started() const { return pid_ > 0 || status_.has_value(); }
   // Its exit status (128 + the signal that ended it), or nullopt while it runs.
   std::optional<int> Ended();
+  // Its exit status once it ends within `timeout`, or nullopt while it still runs; waits on the
+  // process itself (a pidfd), not by polling.
+  std::optional<int> EndedWithin(std::chrono::milliseconds timeout);
   // Waits for it to end: its exit status, -1 when it never started.
   int Wait();
   // SIGKILL, then waits.

@@ -2,10 +2,14 @@
 // A recording started from the window with Ctrl+F7, typed into the window by xdotool as a
 // keyboard would (XTEST), and the program killed (SIGKILL) a few seconds in: the recording goes
 // through the same NAME.part writer as --video, so what it left in the current folder plays.
-// Runs under the X server ctest starts for it; the waits are bounded polls of the program and
-// of the files it writes.
+// Runs under the X server ctest starts for it, in wall time as a window does; every wait is on an
+// event (a process ending, a file in the folder changing), bounded.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +17,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/decoded_video.hpp"
@@ -27,7 +30,6 @@ using Clock = std::chrono::steady_clock;
 using testing_support::SpawnedProgram;
 
 constexpr const char* kProgram = SL_DATA_DIR "/silver-lagoon";
-constexpr auto kPollStep = 50ms;
 constexpr auto kKilledAt = 4s;       // of wall time after the start
 constexpr auto kLongestWait = 60s;   // for each step, however slow the build
 
@@ -40,12 +42,35 @@ std::string ReadText(const std::filesystem::path& file) {
 // status, or nullopt (killed) past it.
 std::optional<int> RunBounded(const std::vector<std::string>& args, const std::filesystem::path& errors) {
   SpawnedProgram tool(args, {errors, {}});
-  for (const auto until = Clock::now() + kLongestWait; Clock::now() < until;) {
-    if (const std::optional<int> status = tool.Ended()) return status;
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return std::nullopt;
+  return tool.EndedWithin(std::chrono::duration_cast<std::chrono::milliseconds>(kLongestWait));
 }
+
+// Wakes when a file in a folder is written or made, or when a moment passes.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::filesystem::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  bool watching() const { return fd_ >= 0; }
+  // Until the next change in the folder, or `until`.
+  void WaitForChange(Clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    pollfd changed{fd_, POLLIN, 0};
+    if (poll(&changed, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) return;
+    alignas(inotify_event) char events[4096];
+    while (read(fd_, events, sizeof events) > 0) {
+    }
+  }
+
+ private:
+  int fd_;
+};
 
 // The file named after "recording " on the program's standard error, once it is there.
 std::optional<std::string> RecordingNamed(const std::filesystem::path& errors) {
@@ -79,28 +104,28 @@ TEST(KilledWindowRecording, LeavesAPartFileInTheCurrentFolderThatPlays) {
                          {.standard_error = errors, .working_folder = folder.path()});
   ASSERT_TRUE(program.started()) << "cannot start " << kProgram;
 
-  // The chord goes to the window once it is mapped and has the focus.
-  for (const auto until = Clock::now() + kLongestWait;;) {
-    const std::optional<int> typed = RunBounded(
-        {xdotool, "search", "--onlyvisible", "--name", "^Silver Lagoon$", "windowfocus", "--sync", "key", "ctrl+F7"},
-        folder.path() / "xdotool-errors");
-    if (typed == 0) break;
-    ASSERT_FALSE(program.Ended()) << "the program ended before its window showed:\n" << ReadText(errors);
-    ASSERT_LT(Clock::now(), until) << "no window to type into";
-    std::this_thread::sleep_for(kPollStep);
-  }
+  // The chord goes to the window once it is mapped and has the focus: xdotool waits for both.
+  FolderWatch watch(folder.path());
+  ASSERT_TRUE(watch.watching());
+  const std::optional<int> typed = RunBounded({xdotool, "search", "--sync", "--onlyvisible", "--name",
+                                               "^Silver Lagoon$", "windowfocus", "--sync", "key", "ctrl+F7"},
+                                              folder.path() / "xdotool-errors");
+  ASSERT_FALSE(program.Ended()) << "the program ended before its window showed:\n" << ReadText(errors);
+  ASSERT_EQ(typed, 0) << "no window to type into:\n" << ReadText(folder.path() / "xdotool-errors");
 
-  // The recording's name on standard error, then its NAME.part past the header it starts with.
+  // The recording's name on standard error, then its NAME.part past the header it starts with,
+  // both files of the folder: each change to them, or the moment the kill is due, wakes the wait.
   std::optional<std::string> name;
   std::uintmax_t first_size = 0;
-  for (const auto until = Clock::now() + kLongestWait;; std::this_thread::sleep_for(kPollStep)) {
+  const Clock::time_point kill_due = started + kKilledAt;
+  for (const auto until = Clock::now() + kLongestWait;; watch.WaitForChange(Clock::now() < kill_due ? kill_due : until)) {
     ASSERT_FALSE(program.Ended()) << "the program ended while recording:\n" << ReadText(errors);
     ASSERT_LT(Clock::now(), until) << "the recording did not grow; standard error:\n" << ReadText(errors);
     if (!name) name = RecordingNamed(errors);
     if (!name) continue;
     const std::uintmax_t size = SizeOf(folder.path() / (*name + ".part"));
     if (first_size == 0) first_size = size;
-    if (size > first_size && Clock::now() - started >= kKilledAt) break;
+    if (size > first_size && Clock::now() >= kill_due) break;
   }
   program.Kill();
 
