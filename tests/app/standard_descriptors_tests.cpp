@@ -11,16 +11,14 @@
 #include <string>
 
 #include "support/case_name.hpp"
+#include "support/command_line_run.hpp"
 #include "support/sound_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using app_testing::ReadFile;
 
 struct ClosedDescriptor {
   const char* what;
@@ -35,7 +33,7 @@ TEST_P(StartedWith, ClosedDescriptorLeavesTheTuneAsItWas) {
   sound_fixtures::TempFolder folder;
   for (const char* name : {"SB16.MSE", "ORCHSTM.GDM"})
     fs::copy_file(fs::path(SL_DATA_DIR) / name, folder / name);
-  const std::string tune = Contents(folder / "ORCHSTM.GDM");
+  const std::string tune = ReadFile(folder / "ORCHSTM.GDM");
   // SB16 music, and a screenshot that cannot be written: a message on standard error, the run
   // ended there with status 1 and the end's text dump still taken.
   const std::string command = "cd '" + folder.path().string() + "' && '" + SL_DATA_DIR +
@@ -45,8 +43,8 @@ TEST_P(StartedWith, ClosedDescriptorLeavesTheTuneAsItWas) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(Contents(folder / "ORCHSTM.GDM"), tune);
-  EXPECT_EQ(Contents(folder / "end.txt"), "graphics\n") << "the text dump, taken in the scene";
+  EXPECT_EQ(ReadFile(folder / "ORCHSTM.GDM"), tune);
+  EXPECT_EQ(ReadFile(folder / "end.txt"), "graphics\n") << "the text dump, taken in the scene";
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptors, StartedWith,

@@ -14,16 +14,14 @@
 #include <string>
 
 #include "support/case_name.hpp"
+#include "support/command_line_run.hpp"
 #include "support/sound_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using app_testing::ReadFile;
 
 struct Streamed {
   const char* what;
@@ -47,10 +45,10 @@ TEST_P(StandardOutput, CarriesTheOutputAlone) {
                                    << " 2>errors | " << c.pipe << " >out\n";
   const int status = std::system(("cd '" + folder.path().string() + "' && bash run.sh").c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), c.status) << Contents(folder / "errors");
-  const std::string out = Contents(folder / "out");
+  EXPECT_EQ(WEXITSTATUS(status), c.status) << ReadFile(folder / "errors");
+  const std::string out = ReadFile(folder / "out");
   EXPECT_EQ(out.substr(0, std::string(c.begins).size()), c.begins);
-  EXPECT_NE(Contents(folder / "errors").find(c.error), std::string::npos) << Contents(folder / "errors");
+  EXPECT_NE(ReadFile(folder / "errors").find(c.error), std::string::npos) << ReadFile(folder / "errors");
   EXPECT_EQ(out.find("Silver Lagoon"), std::string::npos) << "the final screen went into the stream";
 }
 
@@ -73,10 +71,10 @@ TEST(StandardOutput, TextDumpThereIsPrintedOnce) {
                               SL_DATA_DIR + "' --keys '3 0 +5 q' --time-of-day 100";
   const std::string command = "cd '" + folder.path().string() + "' && " + program +
                               " --text-dump - >dumped 2>errors && " + program + " >printed 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << Contents(folder / "errors");
-  const std::string dumped = Contents(folder / "dumped");
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder / "errors");
+  const std::string dumped = ReadFile(folder / "dumped");
   EXPECT_EQ(std::count(dumped.begin(), dumped.end(), '\n'), 51) << "25 lines, a blank one, 25 lines";
-  EXPECT_NE(Contents(folder / "printed").find("Silver Lagoon"), std::string::npos);
+  EXPECT_NE(ReadFile(folder / "printed").find("Silver Lagoon"), std::string::npos);
 }
 
 // Standard output is an output like any other: a failure to write there ends the run with status
@@ -103,7 +101,7 @@ TEST(StandardOutput, FailuresThereAreSaid) {
     const int status = std::system((c.command + " 2>'" + (folder / "errors") + "'").c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.what;
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.what;
-    EXPECT_NE(Contents(folder / "errors").find(c.reason), std::string::npos) << c.what << ": " << Contents(folder / "errors");
+    EXPECT_NE(ReadFile(folder / "errors").find(c.reason), std::string::npos) << c.what << ": " << ReadFile(folder / "errors");
   }
   close(pipe_ends[1]);
 }

@@ -13,16 +13,14 @@
 #include <string>
 
 #include "support/case_name.hpp"
+#include "support/command_line_run.hpp"
 #include "support/sound_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using app_testing::ReadFile;
 
 struct Tune {
   const char* what;
@@ -53,17 +51,17 @@ TEST_P(UnopenableTune, KeepsTheCapturesAndSaysWhyOnce) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string errors = Contents(folder / "errors");
+  const std::string errors = ReadFile(folder / "errors");
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   EXPECT_NE(errors.find("cannot open or create the tune ORCHSTM.GDM"), std::string::npos) << errors;
   EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
   // The WAV whole, if short: the music was to start when the demo ended; the video holds the
   // two seconds of the set-up.
-  const std::string wav = Contents(folder / "m.wav");
+  const std::string wav = ReadFile(folder / "m.wav");
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_GE(fs::file_size(folder / "v.y4m"), 2 * 70 * (6 + 640 * 480 * 3u));
-  EXPECT_NE(Contents(folder / "end.txt").find("Cannot open or create ORCHSTM.GDM"), std::string::npos);
+  EXPECT_NE(ReadFile(folder / "end.txt").find("Cannot open or create ORCHSTM.GDM"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
