@@ -50,6 +50,11 @@
   // --- the picture: a 4:3 box as large as fits, in whole device pixels; the worker fills the
   // canvas (silver-lagoon-worker.js says how) and the box takes that smoothly to its size ---
   const box = document.getElementById('screen');
+  const ring = document.getElementById('canvas-ring');
+  canvas.addEventListener('focus', () => {
+    box.classList.toggle('focus-shown', canvas.matches(':focus-visible'));
+  });
+  canvas.addEventListener('blur', () => box.classList.remove('focus-shown'));
   const worker = new Worker('silver-lagoon-worker.js');
 
   function Place() {
@@ -60,9 +65,11 @@
     if (width * 3 >= height * 4) { h = height; w = height * 4 / 3; }
     w = Math.max(1, Math.floor(w));
     h = Math.max(1, Math.floor(h));
-    Object.assign(canvas.style, {width: `${w / dpr}px`, height: `${h / dpr}px`,
-                                 left: `${Math.floor((width - w) / 2) / dpr}px`,
-                                 top: `${Math.floor((height - h) / 2) / dpr}px`});
+    const place = {width: `${w / dpr}px`, height: `${h / dpr}px`,
+                   left: `${Math.floor((width - w) / 2) / dpr}px`,
+                   top: `${Math.floor((height - h) / 2) / dpr}px`};
+    Object.assign(canvas.style, place);
+    Object.assign(ring.style, place);
     return {width: w, height: h};
   }
   let placed = {width: 0, height: 0};

@@ -26,13 +26,13 @@ function SilverLagoonTimeline(send) {
   // The run as it last said, and the retrace a drag or a key has asked for since.
   let state = {retrace: 0, furthest: 0, paused: false, speed: 1, parts: []};
   let asked = null;
-  let partsKey = '';
 
-  // "1:02.35": minutes, seconds and the retrace within the second.
-  function TimeText(retrace) {
+  // "1:02.35": minutes, seconds and the retrace within the second; "1:02" without it.
+  function TimeText(retrace, exact = true) {
     const seconds = Math.floor(retrace / kRetraceHz);
     const pad = (n) => String(n).padStart(2, '0');
-    return `${Math.floor(seconds / 60)}:${pad(seconds % 60)}.${pad(retrace % kRetraceHz)}`;
+    const text = `${Math.floor(seconds / 60)}:${pad(seconds % 60)}`;
+    return exact ? `${text}.${pad(retrace % kRetraceHz)}` : text;
   }
 
   function PartAt(retrace) {
@@ -41,30 +41,45 @@ function SilverLagoonTimeline(send) {
     return part;
   }
 
-  const Share = (retrace) => (state.furthest > 0 ? Math.min(1, retrace / state.furthest) : 0);
+  // What the line shows, so that only what changed is touched: a text or a part's place costs
+  // the page a layout and a paint, a move of the thumb only the compositor's work.
+  const shown = {played: '', thumb: '', time: '', aria: '', parts: ''};
+  function Set(key, value, change) {
+    if (shown[key] === value) return;
+    shown[key] = value;
+    change(value);
+  }
 
   function Draw() {
     const retrace = asked ?? state.retrace;
+    // While the run plays, the time and the line's length move a second at a time, as a video
+    // player's do; paused or sought, the line says the retrace.
+    const exact = asked !== null || state.paused;
+    const Shown = (retrace) => (exact ? retrace : retrace - retrace % kRetraceHz);
+    const furthest = Shown(state.furthest), at = Shown(retrace);
+    const Share = (retrace) => (furthest > 0 ? Math.min(1, retrace / furthest) : 0);
     const share = Share(retrace);
-    played.style.transform = `scaleX(${share.toFixed(5)})`;
-    thumb.style.transform = `translateX(${(share * 100).toFixed(3)}%)`;
-    time.textContent = TimeText(retrace);
+    Set('played', `scaleX(${share.toFixed(5)})`, (value) => { played.style.transform = value; });
+    Set('thumb', `translateX(${(share * 100).toFixed(3)}%)`, (value) => { thumb.style.transform = value; });
+    const text = TimeText(retrace, exact);
+    Set('time', text, (value) => { time.textContent = value; });
     const part = PartAt(retrace);
-    line.setAttribute('aria-valuemax', (state.furthest / kRetraceHz).toFixed(2));
-    line.setAttribute('aria-valuenow', (retrace / kRetraceHz).toFixed(2));
-    line.setAttribute('aria-valuetext', TimeText(retrace) + (part ? `, ${part.name}` : ''));
-    const key = state.furthest + JSON.stringify(state.parts);
-    if (key === partsKey) return;
-    partsKey = key;
-    partsShown.replaceChildren(...state.parts.map((p, i) => {
-      const next = i + 1 < state.parts.length ? state.parts[i + 1].from : state.furthest;
-      const segment = document.createElement('div');
-      segment.style.left = `${Share(p.from) * 100}%`;
-      segment.style.width = `${Math.max(0, Share(next) - Share(p.from)) * 100}%`;
-      segment.textContent = kShortNames[p.name] || p.name;
-      segment.title = `${p.name}, from ${TimeText(p.from)}`;
-      return segment;
-    }));
+    Set('aria', [furthest, at, part ? part.name : ''].join('\n'), () => {
+      line.setAttribute('aria-valuemax', (furthest / kRetraceHz).toFixed(2));
+      line.setAttribute('aria-valuenow', (at / kRetraceHz).toFixed(2));
+      line.setAttribute('aria-valuetext', text + (part ? `, ${part.name}` : ''));
+    });
+    Set('parts', furthest + JSON.stringify(state.parts), () => {
+      partsShown.replaceChildren(...state.parts.map((p, i) => {
+        const next = i + 1 < state.parts.length ? state.parts[i + 1].from : furthest;
+        const segment = document.createElement('div');
+        segment.style.left = `${Share(p.from) * 100}%`;
+        segment.style.width = `${Math.max(0, Share(next) - Share(p.from)) * 100}%`;
+        segment.textContent = kShortNames[p.name] || p.name;
+        segment.title = `${p.name}, from ${TimeText(p.from)}`;
+        return segment;
+      }));
+    });
   }
 
   function SeekTo(retrace) {

@@ -7,8 +7,6 @@
 
 const kProgram = 'silver-lagoon';
 const kFolder = '/lagoon';      // the program's current folder: its data and what it writes
-const kAudioLeadS = 0.1;        // how far ahead of the worklet the mix is rendered
-const kAudioPiecesPerS = 40;    // at most this many pieces of the mix a second
 
 const Tell = (message, transfer = []) => postMessage(message, transfer);
 
@@ -112,36 +110,27 @@ function CompositesInSoftware() {
   return /SwiftShader|llvmpipe|softpipe|Software|Basic Render/i.test(renderer);
 }
 
-// --- sound: the worklet says how much it has played; the mix keeps a lead on that ---
-const audio = {feed: null, serial: 0, rate: 0, channels: 0, sent: 0, played: 0, played_at_ms: 0,
-               heard: false};
+// --- sound: the mix goes to the worklet as it comes; the worklet says when it begins to play ---
+const audio = {feed: null, serial: 0, playing: false};
 
 function AudioOpen(rate, channels) {
   if (audio.feed) audio.feed.close();
-  Object.assign(audio, {feed: null, serial: audio.serial + 1, rate, channels, sent: 0, played: 0,
-                        heard: false});
+  Object.assign(audio, {feed: null, serial: audio.serial + 1, playing: false});
   Tell({type: 'audio-open', serial: audio.serial, rate, channels});
 }
 
-function AudioWanted() {
-  if (!audio.feed || !audio.heard) return 0;  // not yet playing: the page waits for a key
-  const played = audio.played + (performance.now() - audio.played_at_ms) / 1000 * audio.rate;
-  const due = Math.floor(played + kAudioLeadS * audio.rate);
-  const wanted = Math.min(due - audio.sent, Math.floor(audio.rate / 4));
-  return wanted >= audio.rate / kAudioPiecesPerS ? wanted : 0;  // a few larger messages
-}
+const AudioPlaying = () => audio.feed !== null && audio.playing;
 
 // A copy of the program's samples, handed over to the worklet whole.
 function AudioQueue(samples) {
   if (!audio.feed) return;
   const chunk = samples.slice();
-  audio.sent += chunk.length / audio.channels;
   audio.feed.postMessage(chunk, [chunk.buffer]);
 }
 
 function AudioClose() {
   if (audio.feed) audio.feed.close();
-  Object.assign(audio, {feed: null, serial: audio.serial + 1});
+  Object.assign(audio, {feed: null, serial: audio.serial + 1, playing: false});
   Tell({type: 'audio-close'});
 }
 
@@ -152,9 +141,7 @@ function AudioFeed(port, serial) {
     return;
   }
   audio.feed = port;
-  port.onmessage = (event) => {
-    Object.assign(audio, {played: event.data.played, played_at_ms: performance.now(), heard: true});
-  };
+  port.onmessage = () => { audio.playing = true; };
 }
 
 // --- moments for the worker's messages (keys, sizes) in a run flat out, without the 4 ms floor
@@ -313,7 +300,7 @@ function Run(args, list, data) {
     },
     slPage: {wantedPicture: WantedPicture, presentFrame: PresentFrame,
              presentPicture: PresentPicture, offerDownload: OfferDownload, yieldOnce: YieldOnce,
-             nextFrame: NextFrame, audioOpen: AudioOpen, audioWanted: AudioWanted,
+             nextFrame: NextFrame, audioOpen: AudioOpen, audioPlaying: AudioPlaying,
              audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput, waitForInput: WaitForInput,
              showText: (lines) => Tell({type: 'text-screen', lines}),
              timeline: Timeline, note: (text) => Tell({type: 'note', text})},

@@ -488,7 +488,10 @@ test('Tab and Shift+Tab move the focus, which shows', async () => {
   const Focused = () => page.evaluate(() => {
     const element = document.activeElement;
     const style = getComputedStyle(element);
-    const ring = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+    // The picture's ring is drawn around it, beneath it.
+    const ring = element.id === 'canvas'
+        ? getComputedStyle(document.getElementById('canvas-ring')).display !== 'none'
+        : style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
     return {id: element.id, ring};
   });
   await page.focus('#canvas');

@@ -54,8 +54,8 @@ EM_JS(void, sl_page_offer, (const char* file), {
 EM_JS(void, sl_page_audio_open, (int rate_hz, int channels), {
   Module.slPage.audioOpen(rate_hz, channels);
 });
-EM_JS(int, sl_page_audio_wanted, (), {
-  return Module.slPage.audioWanted();
+EM_JS(int, sl_page_audio_playing, (), {
+  return Module.slPage.audioPlaying() ? 1 : 0;
 });
 EM_JS(void, sl_page_audio_queue, (const std::int16_t* samples, int count), {
   Module.slPage.audioQueue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
@@ -136,7 +136,7 @@ void OfferDownload(const std::string& file) { sl_page_offer(file.c_str()); }
 void ShowNote(const std::string& text) { sl_page_note(text.c_str()); }
 
 void OpenPageAudio(int rate_hz, int channels) { sl_page_audio_open(rate_hz, channels); }
-int AudioFramesWanted() { return sl_page_audio_wanted(); }
+bool AudioPlaying() { return sl_page_audio_playing() != 0; }
 void QueueAudio(std::span<const std::int16_t> interleaved) {
   sl_page_audio_queue(interleaved.data(), static_cast<int>(interleaved.size()));
 }

@@ -44,8 +44,8 @@ void OfferDownload(const std::string& file);
 
 // Audio through the page's AudioWorklet at the mix's own rate.
 void OpenPageAudio(int rate_hz, int channels);
-// How many frames the worklet should be given now to keep its lead.
-int AudioFramesWanted();
+// Whether the worklet has begun to play: the page starts the sound at the first key.
+bool AudioPlaying();
 void QueueAudio(std::span<const std::int16_t> interleaved);
 void ClosePageAudio();
 

@@ -30,12 +30,16 @@ constexpr std::uint32_t Rgba(std::uint32_t xrgb) {
   return 0xFF000000u | (xrgb & 0x0000FF00u) | (xrgb >> 16 & 0xFFu) | (xrgb & 0xFFu) << 16;
 }
 
-// The run's mix, handed to the worklet as it asks for it to keep its lead. What the worklet does
-// not want (it has not started: the page waits for a key) is dropped, so the music it plays is
-// never more than its lead behind the picture.
+// The run's mix, handed to the worklet in pieces of a twenty-fifth of a second: each message
+// wakes the worklet's real-time thread and the worker, and the worklet keeps a lead of its own
+// (web/mix-worklet.js). What comes before the worklet plays (the page waits for a key) is
+// dropped but for the latest twentieth of a second, so that the music is never more than the
+// worklet's lead and a piece behind the picture.
 class PageSpeaker final : public Speaker {
  public:
-  explicit PageSpeaker(const AudioFormat& format) : format_(format) {
+  explicit PageSpeaker(const AudioFormat& format)
+      : piece_samples_(static_cast<std::size_t>(format.rate_hz / 25 * format.channels)),
+        kept_samples_(static_cast<std::size_t>(format.rate_hz / 20 * format.channels)) {
     web::OpenPageAudio(format.rate_hz, format.channels);
   }
   ~PageSpeaker() override { web::ClosePageAudio(); }
@@ -44,20 +48,27 @@ class PageSpeaker final : public Speaker {
 
   bool Play(std::span<const std::int16_t> interleaved) override {
     pending_.insert(pending_.end(), interleaved.begin(), interleaved.end());
-    const auto channels = static_cast<std::size_t>(format_.channels);
-    const auto wanted = static_cast<std::size_t>(std::max(web::AudioFramesWanted(), 0)) * channels;
-    // Kept for a worklet that has not asked yet: at most a twentieth of a second.
-    const std::size_t kept = wanted + static_cast<std::size_t>(format_.rate_hz / 20) * channels;
-    if (pending_.size() > kept) pending_.erase(pending_.begin(), pending_.end() - static_cast<std::ptrdiff_t>(kept));
-    if (wanted == 0) return true;
-    const std::size_t sent = std::min(wanted, pending_.size());
-    web::QueueAudio(std::span<const std::int16_t>(pending_).first(sent));
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sent));
+    if (!web::AudioPlaying()) {
+      if (pending_.size() > kept_samples_) {
+        pending_.erase(pending_.begin(), pending_.end() - static_cast<std::ptrdiff_t>(kept_samples_));
+      }
+      return true;
+    }
+    if (pending_.size() >= piece_samples_) Send();
     return true;
+  }
+  void Drain() override {
+    if (web::AudioPlaying() && !pending_.empty()) Send();
   }
 
  private:
-  AudioFormat format_;
+  void Send() {
+    web::QueueAudio(pending_);
+    pending_.clear();
+  }
+
+  std::size_t piece_samples_;
+  std::size_t kept_samples_;
   std::vector<std::int16_t> pending_;
 };
 
