@@ -4,7 +4,8 @@
 //       (target < 10), beside the same browser on an empty page, with each kind of process's
 //       share; the page in an 800x600 viewport (puppeteer's default, said here outright);
 //       and the floor: bench/web-floor/, the least any page that draws a canvas on each
-//       animation frame and plays a worklet costs this browser, at the same canvas size
+//       animation frame and plays a worklet costs this browser, at the same canvas size, in
+//       rounds that take turns with the scene (ROUNDS, 3 unless set: the medians count);
 //       and the same page paused in the scene
 //   (b) the first load: bytes on the wire as scripts/serve-web.mjs writes them to its sockets
 //       (headers and bodies, so after Content-Encoding: it sends the build's .br files), the
@@ -25,7 +26,8 @@ import {CpuPercentOver} from './web_cpu.mjs';
 const site = process.env.SL_WEB_SITE;
 const native_program = process.env.SL_NATIVE_PROGRAM;
 const kSceneS = 20;
-const kSettleS = 3;  // a fresh browser's start-up work, left out of the empty page's figure
+const kSettleS = 3;  // a fresh browser's or page's start-up work, left out of the figures
+const kRounds = Number(process.env.ROUNDS || 3);
 const kViewport = {width: 800, height: 600};
 const kHeadlessVirtualS = 12000;
 const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -56,52 +58,73 @@ served.server.on('request', (request, response) => response.on('finish', () => {
   answers.push({encoding: response.getHeader('content-encoding') || 'none', size});
 }));
 
-// (a) and (b): a fresh browser, so that nothing is cached.
+// (a) and (b): a fresh browser, so that nothing is cached. The scene and the floor take turns,
+// each in a page of its own, for kRounds rounds: the medians are the figures.
 {
   const chromium = await LaunchChromium(['--autoplay-policy=no-user-gesture-required']);
   const pid = chromium.browser.process().pid;
-  const page = await chromium.browser.newPage();
-  await page.setViewport(kViewport);
-  await page.goto('about:blank');
+  const blank = await chromium.browser.newPage();
+  await blank.setViewport(kViewport);
+  await blank.goto('about:blank');
   await Sleep(kSettleS * 1000);
   const idle = await CpuPercentOver(pid, kSceneS);
 
-  const sent_before = BytesSent();
-  answers.length = 0;
-  await page.goto(url + '?args=' + encodeURIComponent('--time-of-day 100'));
-  await page.waitForFunction(() => window.silverLagoonFrame);
-  const on_wire = BytesSent() - sent_before;
-  const unpacked = answers.reduce((sum, answer) => sum + answer.size, 0);
-  const sent_as = [...new Set(answers.map((answer) => answer.encoding))].join(', ');
-  const files_sent = answers.length;
-  await page.focus('#canvas');
-  for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
-  await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: 60000});
-  const canvas = await page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    return {width: canvas.width, height: canvas.height, style: `${canvas.style.width} x ${canvas.style.height}`};
-  });
-  const shown = `canvas ${canvas.width}x${canvas.height} shown at ${canvas.style}`;
-  const calls_before = await page.evaluate(() => window.silverLagoonCanvasCalls || 0);
-  const scene = await CpuPercentOver(pid, kSceneS);
-  const calls_per_s = (await page.evaluate(() => window.silverLagoonCanvasCalls) - calls_before) / kSceneS;
-  const audio = await page.evaluate(() => window.silverLagoonAudio);
-  // Paused in the scene: the run sleeps until an input, drawing nothing.
-  await page.keyboard.down('Control');
-  await page.keyboard.press(' ');
-  await page.keyboard.up('Control');
-  await page.waitForFunction(() => document.getElementById('status').textContent.includes('paused at'));
-  await Sleep(kSettleS * 1000);
-  const paused = await CpuPercentOver(pid, kSceneS);
+  const scenes = [], floors = [];
+  let on_wire = 0, unpacked = 0, sent_as = '', files_sent = 0, shown = '', calls_per_s = 0;
+  let audio = null, paused = null;
+  for (let round = 0; round < kRounds; ++round) {
+    const page = await chromium.browser.newPage();
+    await page.setViewport(kViewport);
+    const sent_before = BytesSent();
+    answers.length = 0;
+    await page.goto(url + '?args=' + encodeURIComponent('--time-of-day 100'));
+    await page.waitForFunction(() => window.silverLagoonFrame);
+    if (round === 0) {
+      on_wire = BytesSent() - sent_before;
+      unpacked = answers.reduce((sum, answer) => sum + answer.size, 0);
+      sent_as = [...new Set(answers.map((answer) => answer.encoding))].join(', ');
+      files_sent = answers.length;
+    }
+    await page.focus('#canvas');
+    for (const key of ['3', '5', '9', '8', '7', '3']) await page.keyboard.press(key);
+    await page.waitForFunction(() => window.silverLagoonFrame.width === 320, {timeout: 60000});
+    const canvas = await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      return {width: canvas.width, height: canvas.height, style: `${canvas.style.width} x ${canvas.style.height}`};
+    });
+    shown = `canvas ${canvas.width}x${canvas.height} shown at ${canvas.style}`;
+    await Sleep(kSettleS * 1000);
+    const calls_before = await page.evaluate(() => window.silverLagoonCanvasCalls || 0);
+    scenes.push(await CpuPercentOver(pid, kSceneS));
+    calls_per_s = (await page.evaluate(() => window.silverLagoonCanvasCalls) - calls_before) / kSceneS;
+    audio = await page.evaluate(() => window.silverLagoonAudio);
+    if (round === 0) {
+      // Paused in the scene: the run sleeps until an input, drawing nothing.
+      await page.keyboard.down('Control');
+      await page.keyboard.press(' ');
+      await page.keyboard.up('Control');
+      await page.waitForFunction(() => document.getElementById('status').textContent.includes('paused at'));
+      await Sleep(kSettleS * 1000);
+      paused = await CpuPercentOver(pid, kSceneS);
+    }
+    await page.close();
 
-  await page.goto(`${floor.url}index.html?width=${canvas.width}&height=${canvas.height}`);
-  const floor_sound = await page.evaluate(() => window.floorStartSound());
-  if (floor_sound !== 'running') throw new Error(`the floor page's sound is ${floor_sound}`);
-  await Sleep(kSettleS * 1000);
-  const least = await CpuPercentOver(pid, kSceneS);
+    const floor_page = await chromium.browser.newPage();
+    await floor_page.setViewport(kViewport);
+    await floor_page.goto(`${floor.url}index.html?width=${canvas.width}&height=${canvas.height}`);
+    const floor_sound = await floor_page.evaluate(() => window.floorStartSound());
+    if (floor_sound !== 'running') throw new Error(`the floor page's sound is ${floor_sound}`);
+    await Sleep(kSettleS * 1000);
+    floors.push(await CpuPercentOver(pid, kSceneS));
+    await floor_page.close();
+  }
   await chromium.close();
+  const Median = (readings) => [...readings].sort((a, b) => a.total - b.total)[Math.floor(readings.length / 2)];
+  const Rounds = (readings) => readings.map((reading) => reading.total.toFixed(1)).join(', ');
+  const scene = Median(scenes), least = Median(floors);
 
-  console.log(`page CPU: the scene for ${kSceneS} s with SB16 music: ${scene.total.toFixed(1)}% of one` +
+  console.log(`page CPU: the scene for ${kSceneS} s with SB16 music, the median of ${kRounds} rounds` +
+              ` (${Rounds(scenes)}): ${scene.total.toFixed(1)}% of one` +
               ` core, all chromium processes (target < 10): ${scene.text};` +
               ` an empty page: ${idle.total.toFixed(1)}% (${idle.text || 'nothing'});` +
               ` viewport ${kViewport.width}x${kViewport.height}, ${shown};` +
@@ -110,7 +133,8 @@ served.server.on('request', (request, response) => response.on('finish', () => {
   console.log(`page CPU paused in the scene: ${paused.total.toFixed(1)}% (${paused.text}), beside the` +
               ` empty page's ${idle.total.toFixed(1)}%`);
   console.log(`the floor, a 10x10 change per animation frame on the same canvas and a worklet` +
-              ` playing: ${least.total.toFixed(1)}% (${least.text})`);
+              ` playing, in turn with the scene (${Rounds(floors)}): ${least.total.toFixed(1)}% (${least.text});` +
+              ` the scene ${(scene.total - least.total).toFixed(1)} points above it (target: within 3)`);
   console.log(`first load: ${(on_wire / 1e6).toFixed(3)} MB on the wire (target < 1.5), ${files_sent}` +
               ` files sent as ${sent_as}; ${(unpacked / 1e6).toFixed(3)} MB unpacked`);
 }

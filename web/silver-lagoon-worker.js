@@ -18,7 +18,7 @@ let canvas = null;   // the page's canvas, handed over
 let context = null;
 let box = {width: 1, height: 1};  // the 4:3 box in device pixels
 let software = false;             // no GPU to stretch the canvas
-const frame = {image: null, canvas: null, context: null};  // the last frame, for the multiple
+const frame = {image: null, canvas: null, context: null, unseen: false};  // the last frame, for the multiple
 let picture = {image: null, at: 0};  // an ImageData over the program's picture
 let framed = false;  // the canvas shows the frame's multiple (else the program's picture)
 
@@ -45,8 +45,9 @@ function TellFrame(width, height) {
   Tell({type: 'frame', width, height});
 }
 
-// In a hidden tab nothing is drawn: the program asks for frames, which are only kept, so that
-// the latest is drawn the moment the tab shows again.
+// In a hidden tab nothing is drawn: the program makes no pictures there (its first once the tab
+// shows is whole), and a frame it still hands over (the run's last) is kept, to be drawn the
+// moment the tab shows again.
 let visible = true;
 let hiddenDraws = 0;  // canvas draws since the tab was hidden, for the tests
 let canvasCalls = 0;  // every picture handed to the canvas, for the benchmark
@@ -59,6 +60,7 @@ function PresentFrame(rgba, width, height) {
   }
   frame.image.data.set(rgba);
   TellFrame(width, height);
+  frame.unseen = !visible;
   if (visible) DrawFrame();
 }
 
@@ -93,8 +95,9 @@ function SetVisible(now_visible) {
     WakeFrameWaiter();  // its animation frame will not come while the tab is hidden
     return;
   }
-  // The latest frame at once; where the program makes pictures, its next one is whole.
-  if (frame.image) DrawFrame();
+  // A frame handed over while hidden at once; the program's next picture is whole anyway.
+  if (frame.unseen) DrawFrame();
+  frame.unseen = false;
   Tell({type: 'shown-again', hidden_draws: hiddenDraws});
 }
 
@@ -121,11 +124,12 @@ function AudioOpen(rate, channels) {
 
 const AudioPlaying = () => audio.feed !== null && audio.playing;
 
-// A copy of the program's samples, handed over to the worklet whole.
-function AudioQueue(samples) {
+// A copy of the program's piece of the mix (its channels' planes in turn), handed over to the
+// worklet whole.
+function AudioQueue(planes, peak) {
   if (!audio.feed) return;
-  const chunk = samples.slice();
-  audio.feed.postMessage(chunk, [chunk.buffer]);
+  const chunk = planes.slice();
+  audio.feed.postMessage({planes: chunk, peak}, [chunk.buffer]);
 }
 
 function AudioClose() {
@@ -176,10 +180,12 @@ function NextFrame(wake) {
 
 // --- the timeline: where the run stands, passed on to the page when the run pauses, seeks or
 // comes to a part at once, and otherwise a few times a second: the page's line of text costs
-// it a layout and a paint each time ---
+// it a layout and a paint each time. At the furthest point of a run that plays, the page's line
+// moves a second at a time (silver-lagoon-timeline.js), and hears of it as often ---
 const kTimelineEveryMs = 200;
-const timeline = {sent_ms: -Infinity, pending: null, timer: 0, parts: [], paused: null,
-                  speed: null};
+const kRetraceHz = 70;
+const timeline = {sent_ms: -Infinity, sent_second: -1, pending: null, timer: 0, parts: [],
+                  paused: null, speed: null};
 
 function SendTimeline() {
   clearTimeout(timeline.timer);
@@ -188,6 +194,7 @@ function SendTimeline() {
   if (!message) return;
   timeline.pending = null;
   timeline.sent_ms = performance.now();
+  timeline.sent_second = Math.floor(message.retrace / kRetraceHz);
   message.canvas_calls = canvasCalls;
   Tell(message);
 }
@@ -203,6 +210,8 @@ function Timeline(retrace, furthest, paused, speed, parts_text) {
                   paused;
   Object.assign(timeline, {paused, speed});
   timeline.pending = {type: 'timeline', retrace, furthest, paused, speed, parts: timeline.parts};
+  const same_second = retrace === furthest && Math.floor(retrace / kRetraceHz) === timeline.sent_second;
+  if (!at_once && same_second) return;
   const wait_ms = timeline.sent_ms + kTimelineEveryMs - performance.now();
   if (at_once || wait_ms <= 0) {
     SendTimeline();
@@ -298,7 +307,7 @@ function Run(args, list, data) {
       Tell({type: 'end', status, stdout, files, failure, run_ms},
            Object.values(files).map((bytes) => bytes.buffer));
     },
-    slPage: {wantedPicture: WantedPicture, presentFrame: PresentFrame,
+    slPage: {visible: () => visible, wantedPicture: WantedPicture, presentFrame: PresentFrame,
              presentPicture: PresentPicture, offerDownload: OfferDownload, yieldOnce: YieldOnce,
              nextFrame: NextFrame, audioOpen: AudioOpen, audioPlaying: AudioPlaying,
              audioQueue: AudioQueue, audioClose: AudioClose, nextInput: NextInput, waitForInput: WaitForInput,

@@ -29,6 +29,9 @@ EM_JS(void, sl_page_wait_input, (double ms), {
 EM_JS(void, sl_page_yield, (), {
   Asyncify.handleSleep(function(wake_up) { Module.slPage.yieldOnce(wake_up); });
 });
+EM_JS(int, sl_page_visible, (), {
+  return Module.slPage.visible() ? 1 : 0;
+});
 EM_JS(int, sl_page_wanted_picture, (int* size), {
   const box = Module.slPage.wantedPicture();
   if (!box) return 0;
@@ -57,8 +60,8 @@ EM_JS(void, sl_page_audio_open, (int rate_hz, int channels), {
 EM_JS(int, sl_page_audio_playing, (), {
   return Module.slPage.audioPlaying() ? 1 : 0;
 });
-EM_JS(void, sl_page_audio_queue, (const std::int16_t* samples, int count), {
-  Module.slPage.audioQueue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+EM_JS(void, sl_page_audio_queue, (const float* planes, int count, double peak), {
+  Module.slPage.audioQueue(HEAPF32.subarray(planes >> 2, (planes >> 2) + count), peak);
 });
 EM_JS(void, sl_page_audio_close, (), {
   Module.slPage.audioClose();
@@ -116,6 +119,8 @@ void WaitForAnimationFrame() { sl_page_wait_frame(); }
 void WaitForInput(double ms) { sl_page_wait_input(ms); }
 void YieldToPage() { sl_page_yield(); }
 
+bool PageVisible() { return sl_page_visible() != 0; }
+
 std::optional<vga::Extent> WantedPicture() {
   int size[2] = {0, 0};
   if (!sl_page_wanted_picture(size) || size[0] <= 0 || size[1] <= 0) return std::nullopt;
@@ -137,8 +142,8 @@ void ShowNote(const std::string& text) { sl_page_note(text.c_str()); }
 
 void OpenPageAudio(int rate_hz, int channels) { sl_page_audio_open(rate_hz, channels); }
 bool AudioPlaying() { return sl_page_audio_playing() != 0; }
-void QueueAudio(std::span<const std::int16_t> interleaved) {
-  sl_page_audio_queue(interleaved.data(), static_cast<int>(interleaved.size()));
+void QueueAudio(std::span<const float> planes, float peak) {
+  sl_page_audio_queue(planes.data(), static_cast<int>(planes.size()), peak);
 }
 void ClosePageAudio() { sl_page_audio_close(); }
 

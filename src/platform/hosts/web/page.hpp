@@ -16,6 +16,9 @@
 
 namespace platform::hosts::web {
 
+// Whether the page's tab is shown: a hidden one is drawn nothing.
+bool PageVisible();
+
 // Wall time of the page in milliseconds (performance.now).
 double WallMs();
 // Suspends the program until the canvas's next animation frame.
@@ -46,7 +49,9 @@ void OfferDownload(const std::string& file);
 void OpenPageAudio(int rate_hz, int channels);
 // Whether the worklet has begun to play: the page starts the sound at the first key.
 bool AudioPlaying();
-void QueueAudio(std::span<const std::int16_t> interleaved);
+// A piece of the mix as Web Audio plays it: each channel's samples in turn, from -1 to 1, and
+// the loudest of them.
+void QueueAudio(std::span<const float> planes, float peak);
 void ClosePageAudio();
 
 // The text screen as text for the page's live region, which a screen reader reads out: its

@@ -4,6 +4,7 @@
 #include "platform/hosts/headless/headless_face.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -38,7 +39,8 @@ constexpr std::uint32_t Rgba(std::uint32_t xrgb) {
 class PageSpeaker final : public Speaker {
  public:
   explicit PageSpeaker(const AudioFormat& format)
-      : piece_samples_(static_cast<std::size_t>(format.rate_hz / 25 * format.channels)),
+      : channels_(static_cast<std::size_t>(format.channels)),
+        piece_samples_(static_cast<std::size_t>(format.rate_hz / 25 * format.channels)),
         kept_samples_(static_cast<std::size_t>(format.rate_hz / 20 * format.channels)) {
     web::OpenPageAudio(format.rate_hz, format.channels);
   }
@@ -62,14 +64,27 @@ class PageSpeaker final : public Speaker {
   }
 
  private:
+  // As the worklet copies them straight into its output: a plane a channel, as floats.
   void Send() {
-    web::QueueAudio(pending_);
+    const std::size_t frames = pending_.size() / channels_;
+    planes_.resize(frames * channels_);
+    float peak = 0;
+    for (std::size_t channel = 0; channel < channels_; ++channel) {
+      const std::span<float> plane = std::span(planes_).subspan(channel * frames, frames);
+      for (std::size_t frame = 0; frame < frames; ++frame) {
+        plane[frame] = static_cast<float>(pending_[frame * channels_ + channel]) / 32768.0f;
+        peak = std::max(peak, std::abs(plane[frame]));
+      }
+    }
+    web::QueueAudio(planes_, peak);
     pending_.clear();
   }
 
+  std::size_t channels_;
   std::size_t piece_samples_;
   std::size_t kept_samples_;
   std::vector<std::int16_t> pending_;
+  std::vector<float> planes_;
 };
 
 class WebFace final : public Face {
@@ -79,6 +94,12 @@ class WebFace final : public Face {
   void Present(const Screen& screen, bool whole) override {
     text_mirror_.Update(screen.vga);
     timeline_.Update(screen);
+    // A hidden tab is drawn nothing; the canvas keeps its last picture, made whole again at the
+    // first present once the tab shows.
+    if (!web::PageVisible()) {
+      restamp_ = true;
+      return;
+    }
     const bool all = whole || restamp_;
     restamp_ = false;
     if (inspection_) {
