@@ -6,7 +6,9 @@
 //       and the floor: bench/web-floor/, the least any page that draws a canvas on each
 //       animation frame and plays a worklet costs this browser, at the same canvas size, in
 //       rounds that take turns with the scene (ROUNDS, 3 unless set: the medians count);
-//       and the same page paused in the scene
+//       and the same page paused in the scene; and the run's own work, which no page that runs
+//       the demo can leave out: the scene in a hidden tab (nothing drawn, the music playing)
+//       less the floor's sound alone
 //   (b) the first load: bytes on the wire as scripts/serve-web.mjs writes them to its sockets
 //       (headers and bodies, so after Content-Encoding: it sends the build's .br files), the
 //       worker's fetches of the program and its data included (target < 1.5 MB, tune
@@ -69,7 +71,7 @@ served.server.on('request', (request, response) => response.on('finish', () => {
   await Sleep(kSettleS * 1000);
   const idle = await CpuPercentOver(pid, kSceneS);
 
-  const scenes = [], floors = [];
+  const scenes = [], floors = [], hiddens = [], sounds = [];
   let on_wire = 0, unpacked = 0, sent_as = '', files_sent = 0, shown = '', calls_per_s = 0;
   let audio = null, paused = null;
   for (let round = 0; round < kRounds; ++round) {
@@ -106,22 +108,36 @@ served.server.on('request', (request, response) => response.on('finish', () => {
       await page.waitForFunction(() => document.getElementById('status').textContent.includes('paused at'));
       await Sleep(kSettleS * 1000);
       paused = await CpuPercentOver(pid, kSceneS);
+      await page.keyboard.down('Control');
+      await page.keyboard.press(' ');
+      await page.keyboard.up('Control');
+      await page.waitForFunction(() => !window.silverLagoonTimeline.paused);
     }
+    // Behind another tab the run draws nothing and goes on with its music: its own work.
+    const front = await chromium.browser.newPage();
+    await front.goto('about:blank');
+    await page.waitForFunction(() => document.hidden, {polling: 100});
+    await Sleep(kSettleS * 1000);
+    hiddens.push(await CpuPercentOver(pid, kSceneS));
+    await front.close();
     await page.close();
 
-    const floor_page = await chromium.browser.newPage();
-    await floor_page.setViewport(kViewport);
-    await floor_page.goto(`${floor.url}index.html?width=${canvas.width}&height=${canvas.height}`);
-    const floor_sound = await floor_page.evaluate(() => window.floorStartSound());
-    if (floor_sound !== 'running') throw new Error(`the floor page's sound is ${floor_sound}`);
-    await Sleep(kSettleS * 1000);
-    floors.push(await CpuPercentOver(pid, kSceneS));
-    await floor_page.close();
+    for (const [query, readings] of [['', floors], ['&draw=0', sounds]]) {
+      const floor_page = await chromium.browser.newPage();
+      await floor_page.setViewport(kViewport);
+      await floor_page.goto(`${floor.url}index.html?width=${canvas.width}&height=${canvas.height}${query}`);
+      const floor_sound = await floor_page.evaluate(() => window.floorStartSound());
+      if (floor_sound !== 'running') throw new Error(`the floor page's sound is ${floor_sound}`);
+      await Sleep(kSettleS * 1000);
+      readings.push(await CpuPercentOver(pid, kSceneS));
+      await floor_page.close();
+    }
   }
   await chromium.close();
   const Median = (readings) => [...readings].sort((a, b) => a.total - b.total)[Math.floor(readings.length / 2)];
   const Rounds = (readings) => readings.map((reading) => reading.total.toFixed(1)).join(', ');
-  const scene = Median(scenes), least = Median(floors);
+  const scene = Median(scenes), least = Median(floors), hidden = Median(hiddens), sound = Median(sounds);
+  const own_work = hidden.total - sound.total;
 
   console.log(`page CPU: the scene for ${kSceneS} s with SB16 music, the median of ${kRounds} rounds` +
               ` (${Rounds(scenes)}): ${scene.total.toFixed(1)}% of one` +
@@ -135,6 +151,11 @@ served.server.on('request', (request, response) => response.on('finish', () => {
   console.log(`the floor, a 10x10 change per animation frame on the same canvas and a worklet` +
               ` playing, in turn with the scene (${Rounds(floors)}): ${least.total.toFixed(1)}% (${least.text});` +
               ` the scene ${(scene.total - least.total).toFixed(1)} points above it (target: within 3)`);
+  console.log(`the run's own work: the scene in a hidden tab, drawing nothing with its music on` +
+              ` (${Rounds(hiddens)}), ${hidden.total.toFixed(1)}% (${hidden.text}), less the floor's` +
+              ` sound alone (${Rounds(sounds)}), ${sound.total.toFixed(1)}%: ${own_work.toFixed(1)} points;` +
+              ` the floor with the run's work ${(least.total + own_work).toFixed(1)}%, the scene` +
+              ` ${(scene.total - least.total - own_work).toFixed(1)} points above it`);
   console.log(`first load: ${(on_wire / 1e6).toFixed(3)} MB on the wire (target < 1.5), ${files_sent}` +
               ` files sent as ${sent_as}; ${(unpacked / 1e6).toFixed(3)} MB unpacked`);
 }
