@@ -98,10 +98,12 @@ class WebFace final : public Face {
     // first present once the tab shows.
     if (!web::PageVisible()) {
       restamp_ = true;
+      still_ = false;
       return;
     }
     const bool all = whole || restamp_;
     restamp_ = false;
+    still_ = !all && !screen.changed && !inspection_;
     if (inspection_) {
       // The inspector goes over a copy of the picture, never the screen's own.
       stamped_.CopyPicture(*screen.image);
@@ -121,8 +123,11 @@ class WebFace final : public Face {
     inspection_ = inspection ? std::optional(*inspection) : std::nullopt;
   }
   FaceInput Poll() override;
-  // Waits for the canvas's animation frames until the time has passed.
+  // Waits for the canvas's animation frames until the time has passed. After a present that had
+  // nothing to draw (a set-up question waiting for its answer), a timer that an input ends early
+  // wakes the run instead, at a fraction of the cost of the frames' pipeline.
   void Wait(std::int64_t ns) override {
+    if (still_) return web::WaitForInput(static_cast<double>(ns) / 1e6);
     const double until_ms = web::WallMs() + static_cast<double>(ns) / 1e6;
     while (web::WallMs() < until_ms) web::WaitForAnimationFrame();
   }
@@ -161,6 +166,7 @@ class WebFace final : public Face {
   std::optional<Inspection> inspection_;  // shown over the picture while there is one
   ScreenImage stamped_;
   bool restamp_ = false;  // the inspector came or went: the whole picture again
+  bool still_ = false;    // the last present had nothing to draw
 };
 
 class YieldingHeadlessFace final : public HeadlessFace {
