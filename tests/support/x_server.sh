@@ -9,6 +9,8 @@ start_x_server() {
   x_server_pid=$!
   read -r x_display <"$1/x-display" || return 1
   export DISPLAY=":$x_display"
+  # For a test that ends the server under a client of its own.
+  export SL_X_SERVER_PID=$x_server_pid
 }
 stop_x_server() {
   kill "$x_server_pid" 2>/dev/null

@@ -126,7 +126,7 @@ std::optional<Failure> WindowFace::Open(const WindowOptions& options, Reporter& 
 }
 
 WindowFace::~WindowFace() {
-  if (!sdl::XConnectionLost()) return;
+  if (!(window_ ? sdl::XConnectionGoneNow(*window_) : sdl::XConnectionLost())) return;
   // Closing any of them would talk to a display that is gone; the program ends next.
   sdl::Abandon(presenter_);
   sdl::Abandon(renderer_);

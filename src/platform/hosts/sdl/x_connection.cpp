@@ -34,4 +34,13 @@ void WatchXConnection(SDL_Window& window) {
 
 bool XConnectionLost() { return lost; }
 
+bool XConnectionGoneNow(SDL_Window& window) {
+  if (lost) return true;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(&window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  XSync(info.info.x11.display, False);  // a server that has gone is heard of here
+  return lost;
+}
+
 }  // namespace platform::hosts::sdl
