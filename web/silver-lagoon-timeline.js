@@ -44,7 +44,7 @@ function SilverLagoonTimeline(send) {
   // What the line shows, so that only what changed is touched: a text or a part's place costs
   // the page a layout and a paint, a move of the thumb only the compositor's work.
   const shown = {played: '', thumb: '', time: '', aria: '', parts: ''};
-  function Set(key, value, change) {
+  function Show(key, value, change) {
     if (shown[key] === value) return;
     shown[key] = value;
     change(value);
@@ -59,17 +59,17 @@ function SilverLagoonTimeline(send) {
     const furthest = Shown(state.furthest), at = Shown(retrace);
     const Share = (retrace) => (furthest > 0 ? Math.min(1, retrace / furthest) : 0);
     const share = Share(retrace);
-    Set('played', `scaleX(${share.toFixed(5)})`, (value) => { played.style.transform = value; });
-    Set('thumb', `translateX(${(share * 100).toFixed(3)}%)`, (value) => { thumb.style.transform = value; });
+    Show('played', `scaleX(${share.toFixed(5)})`, (value) => { played.style.transform = value; });
+    Show('thumb', `translateX(${(share * 100).toFixed(3)}%)`, (value) => { thumb.style.transform = value; });
     const text = TimeText(retrace, exact);
-    Set('time', text, (value) => { time.textContent = value; });
+    Show('time', text, (value) => { time.textContent = value; });
     const part = PartAt(retrace);
-    Set('aria', [furthest, at, part ? part.name : ''].join('\n'), () => {
+    Show('aria', [furthest, at, part ? part.name : ''].join('\n'), () => {
       line.setAttribute('aria-valuemax', (furthest / kRetraceHz).toFixed(2));
       line.setAttribute('aria-valuenow', (at / kRetraceHz).toFixed(2));
       line.setAttribute('aria-valuetext', text + (part ? `, ${part.name}` : ''));
     });
-    Set('parts', furthest + JSON.stringify(state.parts), () => {
+    Show('parts', furthest + JSON.stringify(state.parts), () => {
       partsShown.replaceChildren(...state.parts.map((p, i) => {
         const next = i + 1 < state.parts.length ? state.parts[i + 1].from : furthest;
         const segment = document.createElement('div');
